@@ -246,6 +246,13 @@ void mark(const QString& what) {
     }
 }
 
+void traceNote(const char* what) {
+    if (!trace)
+        return;
+    const QByteArray line = QByteArray::number(trace->since.elapsed()) + ' ' + what + '\n';
+    trace->file.write(line);
+}
+
 Recorder::Recorder() {
     active = this;
 }

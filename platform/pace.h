@@ -81,6 +81,10 @@ private:
 
 // Notes a step of an animation ("shape ShapePose01", "picture gra.Image1(3)") for a recorder.
 void mark(const QString& what);
+// Notes for the trace alone, never for a recorder, what tells when she looked at the world or heard
+// from it ("look power", "uevent power_supply"): the tests on X time her rests by it. Nothing while
+// no trace runs.
+void traceNote(const char* what);
 
 class Recorder {
 public:

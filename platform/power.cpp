@@ -2,6 +2,7 @@
 
 #include "platform/environment_snapshot.h"
 #include "platform/file_stamp.h"
+#include "platform/pace.h"
 #include "platform/quiet.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <linux/netlink.h>
@@ -17,6 +20,7 @@
 #include <optional>
 #include <sys/socket.h>
 #include <sys/statfs.h>
+#include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -253,6 +257,13 @@ public:
         static Uevents uevents;
         return uevents;
     }
+    // A test on X cannot make the kernel announce its own folder of supplies: it names a socket
+    // ($MORVIK_UEVENTS) into which it writes the kernel's messages itself, with each change it
+    // makes there. That source then announces whatever folder is read, as the kernel does sysfs.
+    static const QByteArray& testSource() {
+        static const QByteArray path = qgetenv("MORVIK_UEVENTS");
+        return path;
+    }
     bool listening() {
         if (fd_ >= 0 && !announcing_.exchange(true))
             announce();
@@ -261,6 +272,10 @@ public:
 
 private:
     Uevents() {
+        if (!testSource().isEmpty()) {
+            listenTo(testSource());
+            return;
+        }
         // The kernel announces its devices only to the first user namespace (not inside a
         // sandbox such as bubblewrap or a rootless container): elsewhere the socket stays silent.
         if (!firstUserNamespace())
@@ -273,6 +288,25 @@ private:
             ::close(fd_);
             fd_ = -1;
         }
+    }
+
+    // A datagram socket at path, as the kernel's: one message per datagram.
+    void listenTo(const QByteArray& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (std::size_t(path.size()) >= sizeof address.sun_path) {
+            std::fprintf(stderr, "morvik: MORVIK_UEVENTS %s: the path is too long\n", path.constData());
+            return;
+        }
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            return;
+        const int why = errno;
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        std::fprintf(stderr, "morvik: MORVIK_UEVENTS %s: %s\n", path.constData(), std::strerror(why));
     }
 
     static bool firstUserNamespace() {
@@ -307,6 +341,7 @@ private:
                        QByteArrayView(buffer, got).contains(QByteArrayView(kSupplies, sizeof kSupplies - 1));
         }
         if (supplies) {
+            pace::traceNote("uevent power_supply");
             QMutexLocker lock(&listingLock);
             kept.reset();
         }
@@ -321,8 +356,10 @@ private:
 Status GetSystemPowerStatus() {
     const QString folder = root();
     std::shared_ptr<const Listing> now = listing(folder, false);
-    // Only sysfs announces its changes; another folder (the tests') is seen only when looked at.
-    if (!now->onSysfs || !Uevents::get().listening())
+    pace::traceNote("look power");
+    // Only sysfs announces its changes; another folder (the tests') is seen only when looked at,
+    // unless the test announces it itself.
+    if (!(now->onSysfs || !Uevents::testSource().isEmpty()) || !Uevents::get().listening())
         quiet::unannounced();
     if (const std::optional<Status> status = statusOf(*now))
         return *status;

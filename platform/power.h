@@ -27,7 +27,12 @@ struct Status {
 Status GetSystemPowerStatus();
 
 // The folder read by GetSystemPowerStatus: $MORVIK_POWER_SUPPLY, else /sys/class/power_supply,
-// unless a test has set one.
+// unless a test has set one. Only sysfs announces its changes (the kernel's power-supply uevents
+// wake the program, so a watch may rest between them); another folder is seen only when looked at,
+// unless $MORVIK_UEVENTS names a socket path: the program then binds a datagram socket there and
+// takes what comes in as the kernel's uevents in place of its own, announcing whatever folder is
+// read. Read once, by the tests on X alone, which write the kernel's messages there with each change
+// they make.
 QString root();
 void setRoot(const QString& folder); // an empty text restores the default
 
