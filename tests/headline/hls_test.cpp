@@ -110,6 +110,13 @@ const PassCase passes[] = {
     // The apostrophe is stored, compared and shown as itself.
     {"Titles", "/titles.xml", "0", "1", "feed11.so", QStringLiteral("it''satest"), titlesText, ""},
     {"TitlesUnchanged", "/titles.xml", "0", "1", "feed11.so", titlesText, std::nullopt, ""},
+    // The plug-in decodes "&nbsp;" and its numeric forms to U+00A0; it is stored without, as "&nbsp;" is.
+    {"NoBreakSpaces", "/nbsp.xml", "0", "1", "feed11.so", std::nullopt, QStringLiteral("今日の天気は晴れのち曇り\n十進参照\n十六進参照\n文字そのもの"), ""},
+    {"NoBreakSpacesShiftJis", "/nbsp_sjis.xml", "0", "1", "feed11.so", std::nullopt, QStringLiteral("今日の天気は晴れのち曇り\n十進参照"), ""},
+    {"NoBreakSpacesShiftJisConverted", "/nbsp_sjis.xml", "1", "1", "feed11.so", std::nullopt, QStringLiteral("今日の天気は晴れのち曇り\n十進参照"), ""},
+    {"NoBreakSpacesLatin1", "/nbsp_latin1.xml", "0", "1", "feed11.so", std::nullopt, QStringLiteral("cafénews\nMenatwork"), ""},
+    // Stored before the no-break space was cleaned: the clean text is a change.
+    {"NoBreakSpacesStoredBefore", "/nbsp_sjis.xml", "0", "1", "feed11.so", QStringLiteral("今日の天気は晴れ\u00a0のち曇り\n十進\u00a0参照"), QStringLiteral("今日の天気は晴れのち曇り\n十進参照"), ""},
     {"Truncated", "/truncated.xml", "0", "1", "feed11.so", QStringLiteral("前の見出し"), std::nullopt, "プラグインが失敗しました（終了コード 1）"},
     {"NotFound", "/status/404", "0", "1", "feed11.so", QStringLiteral("前の見出し"), std::nullopt, "サーバがエラーを返しました (HTTP 404)"},
     {"Redirect", "/redirect?to=/rss2_utf8.xml", "0", "1", "feed11.so", std::nullopt, utf8Text, ""},
@@ -597,6 +604,8 @@ TEST_F(HeadlineSingle, TheAnimeScheduleOfTheMonth) {
         {QDate(2025, 1, 15), januaryText},
         {QDate(2024, 12, 31), QStringLiteral("■24日(火)聖夜の物語\n■25日(水)年末総集編")},
         {QDate(2025, 2, 1), std::nullopt}, // no page for February
+        // "&nbsp;" between a programme's words.
+        {QDate(2025, 3, 1), QStringLiteral("■1日(土)魔法少女第2話")},
     };
     for (const Month& month : months) {
         SCOPED_TRACE(month.today.toString(Qt::ISODate).toStdString());

@@ -45,6 +45,13 @@ const PluginRun runs[] = {
      {"café news", "news of example.jp today"}},
     {"UndeclaredHtmlEntities", "vorla11", "feed11", "entities_undeclared.xml", 0,
      {"a\u00a0b", "続き…", "Málaga", "x&unknown;y", "普通の見出し"}},
+    // A no-break space comes out as the character, however the feed writes it: the engine's clean
+    // step removes it as it removes "&nbsp;".
+    {"NoBreakSpaces", "vorla11", "feed11", "nbsp.xml", 0,
+     {"今日の天気は晴れ\u00a0のち曇り", "十進\u00a0参照", "十六進\u00a0参照", "文字\u00a0そのもの"}},
+    {"NoBreakSpacesShiftJis", "vorla11", "feed11", "nbsp_sjis.xml", 0,
+     {"今日の天気は晴れ\u00a0のち曇り", "十進\u00a0参照"}},
+    {"NoBreakSpacesLatin1", "vorla11", "feed11", "nbsp_latin1.xml", 0, {"café\u00a0news", "Men\u00a0at work"}},
     {"EntityBombRefused", "vorla11", "feed11", "entity_bomb.xml", 1, {}},
     {"Atom03", "vorla11", "feed11", "atom03.xml", 0, {"Atom 0.3の記事", "太字の記事", "base64の題"}},
     {"Rss090", "vorla11", "feed11", "rss090.rdf", 0, {"RSS 0.90の記事", "二つ目"}},
@@ -77,6 +84,8 @@ const PluginRun runs[] = {
     {"ScheduleEucJpDays", "vorla10", "schedule_day", "schedule_202412.html", 0, {"■ 24日(火) ", "■ 25日(水) "}},
     {"ScheduleEucJpPrograms", "vorla10", "schedule_show", "schedule_202412.html", 0,
      {"　聖夜の物語", "　年末　総集編"}},
+    {"ScheduleProgramWithNoBreakSpace", "vorla10", "schedule_show", "schedule_202503.html", 0,
+     {"　魔法少女\u00a0第2話"}},
     {"ScheduleOfAFeed", "vorla10", "schedule_day", "rss2_utf8.xml", 1, {}},
 };
 // clang-format on
