@@ -86,6 +86,7 @@ struct PassCase {
     Peer peer = Peer::plain;
     Scene scene = Scene::alone;
     bool quickLimits = false; // 2 s for the whole fetch
+    int withinMs = 0;         // not 0: the pass ends within this time
 };
 
 void PrintTo(const PassCase& c, std::ostream* out) {
@@ -136,6 +137,8 @@ const PassCase passes[] = {
     // Longer files of an earlier pass lie where this one writes (the plug-in hands its input back).
     {"StaleLongerFiles", "/plain.txt", "0", "1", "cat11.so", std::nullopt, QStringLiteral("一行目\n二行目"), "", Peer::plain, Scene::staleFiles},
     {"EmptyResult", "/plain_empty.txt", "0", "1", "cat11.so", QStringLiteral("前の見出し"), std::nullopt, "ヘッドラインが読み取れませんでした"},
+    // A title of a million "&nbsp;" would take the plug-in most of its limit to substitute: it is refused at once.
+    {"MillionReferencesInATitle", "/million_nbsp.xml", "0", "1", "feed11.so", QStringLiteral("前の見出し"), std::nullopt, "プラグインが失敗しました（終了コード 1）", Peer::plain, Scene::alone, false, 5000},
 };
 // clang-format on
 
@@ -144,6 +147,9 @@ protected:
     static void SetUpTestSuite() {
         HeadlineWindow::SetUpTestSuite();
         pages().write(QStringLiteral("plain_empty.txt"), QByteArray());
+        pages().write(QStringLiteral("million_nbsp.xml"),
+                      "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>t</title><item><title>" +
+                          QByteArray("&nbsp;").repeated(1000000) + "</title></item></channel></rss>\n");
     }
 };
 
@@ -183,11 +189,16 @@ TEST_P(OneSite, StoresWhatThePlugInReadOrKeepsWhatWasThere) {
     flag::state.VoicePath = QStringLiteral("/tmp/temp5.mp3"); // the clip of an earlier line
     select(window, site);
 
+    QElapsedTimer took;
+    took.start();
     window->Command1->click();
     EXPECT_FALSE(window->Command1->isEnabled());
     EXPECT_FALSE(window->Command4->isEnabled());
     EXPECT_TRUE(window->ProgressOne());
     ASSERT_TRUE(idle(window));
+    if (c.withinMs > 0) {
+        EXPECT_LT(took.elapsed(), c.withinMs);
+    }
 
     const bool stored = c.after.has_value();
     EXPECT_EQ(data(0), stored ? c.after : c.before);
