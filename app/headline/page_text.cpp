@@ -127,6 +127,8 @@ std::optional<QString> runnerText(const QByteArray& output) {
 QString clean(const QString& text) {
     QString cleaned = text;
     cleaned.remove(QStringLiteral("&nbsp;"));
+    // The feed plug-in decodes "&nbsp;" (and "&#160;") to the character itself, so it goes too.
+    cleaned.remove(QChar(0x00a0));
     cleaned.remove(QLatin1Char(' '));
     cleaned.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     return cleaned;

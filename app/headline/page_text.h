@@ -24,8 +24,8 @@ QByteArray toUtf8(const QByteArray& page);
 // the output does not hold the two lines.
 std::optional<QString> runnerText(const QByteArray& output);
 
-// The headline text as stored and compared: every "&nbsp;" and every blank (U+0020) removed, every
-// "&amp;" made "&". Apostrophes stay as they are.
+// The headline text as stored and compared: every "&nbsp;", every no-break space (U+00A0) and every
+// blank (U+0020) removed, every "&amp;" made "&". Apostrophes and ideographic spaces stay as they are.
 QString clean(const QString& text);
 
 } // namespace headline::page_text

@@ -14,8 +14,9 @@
  * without; the result is UTF-8.
  *
  * Nothing outside the file is ever read: no network, no DTD, no external entity, and a document
- * whose entities would grow beyond the parser's bounds is refused. A file that is not a well-formed
- * feed of these kinds gives no handle; a feed without items gives an empty text.
+ * whose entities would grow beyond the parser's bounds, or would take too long to substitute, is
+ * refused. A file that is not a well-formed feed of these kinds gives no handle; a feed without items
+ * gives an empty text.
  *
  * Built once per interface version (HEADLINE_VERSION_TEXT). */
 #include "plugin_text.h"
@@ -47,13 +48,84 @@ static xmlParserInputPtr refuse_entity(const char* url, const char* id, xmlParse
     return NULL;
 }
 
+/* libxml2 adds the text of each entity it substitutes to the text before it in the same element by
+ * measuring that whole text again (xmlStrncat): n references in one run of text cost n times its
+ * length, and a title of a million "&nbsp;" takes 10 to 40 s. So before each substitution the
+ * plug-in adds up what libxml2 is about to measure, the run's text so far, and refuses the page once
+ * the sum passes MAX_REMEASURED, as it refuses entities that multiply.
+ *
+ * The bound is 2 GiB of measuring, under a tenth of a second: one title of about 46,000 "&nbsp;".
+ * Real feeds measure far less: their titles and descriptions are short runs with a few references
+ * each (a feed of 5,000 items with 40 references in each description, 200,000 in all, measures
+ * 25 MB), and even an 8 MB page, the most the engine fetches, of 70 KB articles with references every
+ * 240 bytes measures a little over half the bound. "&amp;", "&lt;" and the other predefined
+ * entities and the numeric references are added as characters, never measured, and not counted. */
+#define MAX_REMEASURED ((size_t)1 << 31)
+
+/* The run of text the last reference went into, and the sum so far; one page at a time. */
+static struct {
+    xmlParserInputPtr input;
+    xmlNodePtr element, text; /* the element, and its last text node, which each substitution grows */
+    const xmlChar* after;     /* where the input was, just after that reference */
+    size_t length;            /* the run's length then, the reference's text included, at most */
+    size_t remeasured;
+    int refused;
+} budget;
+
+/* The bytes an entity's substitution adds to a run: its parsed text, or its content as written
+ * before its first reference parses it. */
+static size_t substituted_length(xmlEntityPtr entity) {
+    if (entity->children == NULL)
+        return (size_t)(entity->length > 0 ? entity->length : 0);
+    size_t length = 0;
+    for (xmlNodePtr child = entity->children; child != NULL; child = child->next)
+        if (child->type == XML_TEXT_NODE && child->content != NULL)
+            length += strlen((const char*)child->content);
+    return length;
+}
+
+/* Adds what the substitution of entity at this point costs; 0 once the page is refused. written:
+ * the bytes of the reference itself, which the input has just passed. */
+static int afford(xmlParserCtxtPtr context, xmlEntityPtr entity, size_t written) {
+    if (budget.refused) {
+        xmlStopParser(context); /* an entity's own parse may have been the one stopped */
+        return 0;
+    }
+    xmlNodePtr element = context->node;
+    xmlNodePtr last = element != NULL ? element->last : NULL;
+    const xmlChar* at = context->input != NULL ? context->input->cur : NULL;
+    size_t length = 0;
+    if (last != NULL && last->type == XML_TEXT_NODE) {
+        if (last == budget.text && element == budget.element && context->input == budget.input &&
+            at != NULL && budget.after != NULL && at >= budget.after + written)
+            length = budget.length + (size_t)(at - budget.after) - written;
+        else if (last->content != NULL)
+            length = strlen((const char*)last->content);
+        budget.remeasured += length;
+    }
+    budget.input = context->input;
+    budget.element = element;
+    budget.text = last != NULL && last->type == XML_TEXT_NODE ? last : NULL;
+    budget.after = at;
+    budget.length = length + substituted_length(entity);
+    if (budget.remeasured <= MAX_REMEASURED)
+        return 1;
+    budget.refused = 1;
+    xmlStopParser(context);
+    return 0;
+}
+
 /* An entity the document does not declare: an HTML one as its character, any other as the text of
- * its reference. Declared once in the document, so that it is freed with it. */
+ * its reference. Declared once in the document, so that it is freed with it. Every reference in the
+ * document's content is paid for first (see above). */
 static xmlEntityPtr get_entity(void* user, const xmlChar* name) {
     xmlParserCtxtPtr context = user;
     xmlEntityPtr declared = xmlSAX2GetEntity(user, name);
-    if (declared != NULL || context->myDoc == NULL || context->inSubset != 0)
+    if (context->myDoc == NULL || context->inSubset != 0)
         return declared;
+    const size_t written = strlen((const char*)name) + 2; /* "&name;" */
+    if (declared != NULL)
+        return afford(context, declared, written) ? declared : NULL;
     const htmlEntityDesc* html = htmlEntityLookup(name);
     char content[128];
     if (html != NULL)
@@ -67,8 +139,9 @@ static xmlEntityPtr get_entity(void* user, const xmlChar* name) {
         if (xmlCreateIntSubset(context->myDoc, root != NULL ? root->name : NULL, NULL, NULL) == NULL)
             return NULL;
     }
-    return xmlAddDocEntity(context->myDoc, name, XML_INTERNAL_GENERAL_ENTITY, NULL, NULL,
-                           (const xmlChar*)content);
+    xmlEntityPtr added = xmlAddDocEntity(context->myDoc, name, XML_INTERNAL_GENERAL_ENTITY, NULL, NULL,
+                                         (const xmlChar*)content);
+    return added != NULL && afford(context, added, written) ? added : NULL;
 }
 
 static const char* ns_of(xmlNodePtr node) {
@@ -361,14 +434,21 @@ HGLOBAL execute(HGLOBAL name, int32_t* length) {
         return NULL;
     }
     context->sax->getEntity = get_entity;
+    memset(&budget, 0, sizeof budget);
     /* The page is UTF-8 now, whatever its declaration says. Entities are substituted: the loader
-     * refuses every outside one, and the parser's own bounds refuse entities that multiply. */
+     * refuses every outside one, the parser's own bounds refuse entities that multiply, and
+     * get_entity references that would take too long. */
     const int options = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_IGNORE_ENC |
                         XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     xmlDocPtr doc =
         xmlCtxtReadMemory(context, page.data ? page.data : "", (int)page.size, "feed.xml", "UTF-8", options);
     xmlFreeParserCtxt(context);
     text_free(&page);
+    /* A stopped parse may still hand back the document read so far. */
+    if (doc != NULL && budget.refused) {
+        xmlFreeDoc(doc);
+        doc = NULL;
+    }
     if (doc == NULL)
         return NULL;
     struct text titles = {0};

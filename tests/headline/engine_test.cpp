@@ -196,10 +196,28 @@ TEST(PageText, TheRunnersTextAndItsCleaning) {
     EXPECT_EQ(runnerText(header + "\r\n"), QStringLiteral(""));
     EXPECT_EQ(runnerText("getversion() returns length 12 and strings HEADLINE/1.1.\r\n"), std::nullopt);
     EXPECT_EQ(runnerText(header + QStringLiteral("日本語\r\n").toUtf8()), QStringLiteral("日本語"));
-    EXPECT_EQ(clean(QStringLiteral("a&nbsp;b c")), QStringLiteral("abc"));
-    EXPECT_EQ(clean(QStringLiteral("x&amp;y")), QStringLiteral("x&y"));
-    EXPECT_EQ(clean(QStringLiteral("it's")), QStringLiteral("it's"));
-    EXPECT_EQ(clean(QStringLiteral("全角\u3000空白 と 半角")), QStringLiteral("全角\u3000空白と半角"));
+    struct Case {
+        const char* name;
+        QString text, cleaned;
+    };
+    const Case cases[] = {
+        {"nbsp and blank", QStringLiteral("a&nbsp;b c"), QStringLiteral("abc")},
+        {"amp", QStringLiteral("x&amp;y"), QStringLiteral("x&y")},
+        {"apostrophe", QStringLiteral("it's"), QStringLiteral("it's")},
+        {"ideographic space stays", QStringLiteral("全角\u3000空白 と 半角"),
+         QStringLiteral("全角\u3000空白と半角")},
+        // "&nbsp;" decoded by the plug-in: the character goes as the reference does.
+        {"no-break space", QStringLiteral("今日の天気は晴れ\u00a0のち曇り"),
+         QStringLiteral("今日の天気は晴れのち曇り")},
+        {"no-break spaces everywhere", QStringLiteral("\u00a0a\u00a0&nbsp;b \u00a0\nc\u00a0"),
+         QStringLiteral("ab\nc")},
+        // Only the one escape is undone: "&amp;nbsp;" is the text "&nbsp;".
+        {"escaped nbsp", QStringLiteral("a&amp;nbsp;b"), QStringLiteral("a&nbsp;b")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(clean(c.text), c.cleaned);
+    }
 }
 
 TEST(Anime, TheMonthsPageHasTheYearTwiceAndATwoDigitMonth) {

@@ -162,6 +162,8 @@ public:
                     dir_.filePath(QStringLiteral("anime/2025/202501.html")));
         QFile::copy(kFixtures + QStringLiteral("/schedule_202412.html"),
                     dir_.filePath(QStringLiteral("anime/2024/202412.html")));
+        QFile::copy(kFixtures + QStringLiteral("/schedule_202503.html"),
+                    dir_.filePath(QStringLiteral("anime/2025/202503.html")));
         write(QStringLiteral("plain.txt"), QStringLiteral("一行目\n二行目").toUtf8());
     }
     QString path() const { return dir_.path(); }

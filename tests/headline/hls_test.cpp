@@ -86,6 +86,7 @@ struct PassCase {
     Peer peer = Peer::plain;
     Scene scene = Scene::alone;
     bool quickLimits = false; // 2 s for the whole fetch
+    int withinMs = 0;         // not 0: the pass ends within this time
 };
 
 void PrintTo(const PassCase& c, std::ostream* out) {
@@ -110,6 +111,13 @@ const PassCase passes[] = {
     // The apostrophe is stored, compared and shown as itself.
     {"Titles", "/titles.xml", "0", "1", "feed11.so", QStringLiteral("it''satest"), titlesText, ""},
     {"TitlesUnchanged", "/titles.xml", "0", "1", "feed11.so", titlesText, std::nullopt, ""},
+    // The plug-in decodes "&nbsp;" and its numeric forms to U+00A0; it is stored without, as "&nbsp;" is.
+    {"NoBreakSpaces", "/nbsp.xml", "0", "1", "feed11.so", std::nullopt, QStringLiteral("今日の天気は晴れのち曇り\n十進参照\n十六進参照\n文字そのもの"), ""},
+    {"NoBreakSpacesShiftJis", "/nbsp_sjis.xml", "0", "1", "feed11.so", std::nullopt, QStringLiteral("今日の天気は晴れのち曇り\n十進参照"), ""},
+    {"NoBreakSpacesShiftJisConverted", "/nbsp_sjis.xml", "1", "1", "feed11.so", std::nullopt, QStringLiteral("今日の天気は晴れのち曇り\n十進参照"), ""},
+    {"NoBreakSpacesLatin1", "/nbsp_latin1.xml", "0", "1", "feed11.so", std::nullopt, QStringLiteral("cafénews\nMenatwork"), ""},
+    // Stored before the no-break space was cleaned: the clean text is a change.
+    {"NoBreakSpacesStoredBefore", "/nbsp_sjis.xml", "0", "1", "feed11.so", QStringLiteral("今日の天気は晴れ\u00a0のち曇り\n十進\u00a0参照"), QStringLiteral("今日の天気は晴れのち曇り\n十進参照"), ""},
     {"Truncated", "/truncated.xml", "0", "1", "feed11.so", QStringLiteral("前の見出し"), std::nullopt, "プラグインが失敗しました（終了コード 1）"},
     {"NotFound", "/status/404", "0", "1", "feed11.so", QStringLiteral("前の見出し"), std::nullopt, "サーバがエラーを返しました (HTTP 404)"},
     {"Redirect", "/redirect?to=/rss2_utf8.xml", "0", "1", "feed11.so", std::nullopt, utf8Text, ""},
@@ -129,6 +137,8 @@ const PassCase passes[] = {
     // Longer files of an earlier pass lie where this one writes (the plug-in hands its input back).
     {"StaleLongerFiles", "/plain.txt", "0", "1", "cat11.so", std::nullopt, QStringLiteral("一行目\n二行目"), "", Peer::plain, Scene::staleFiles},
     {"EmptyResult", "/plain_empty.txt", "0", "1", "cat11.so", QStringLiteral("前の見出し"), std::nullopt, "ヘッドラインが読み取れませんでした"},
+    // A title of a million "&nbsp;" would take the plug-in most of its limit to substitute: it is refused at once.
+    {"MillionReferencesInATitle", "/million_nbsp.xml", "0", "1", "feed11.so", QStringLiteral("前の見出し"), std::nullopt, "プラグインが失敗しました（終了コード 1）", Peer::plain, Scene::alone, false, 5000},
 };
 // clang-format on
 
@@ -137,6 +147,9 @@ protected:
     static void SetUpTestSuite() {
         HeadlineWindow::SetUpTestSuite();
         pages().write(QStringLiteral("plain_empty.txt"), QByteArray());
+        pages().write(QStringLiteral("million_nbsp.xml"),
+                      "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>t</title><item><title>" +
+                          QByteArray("&nbsp;").repeated(1000000) + "</title></item></channel></rss>\n");
     }
 };
 
@@ -176,11 +189,16 @@ TEST_P(OneSite, StoresWhatThePlugInReadOrKeepsWhatWasThere) {
     flag::state.VoicePath = QStringLiteral("/tmp/temp5.mp3"); // the clip of an earlier line
     select(window, site);
 
+    QElapsedTimer took;
+    took.start();
     window->Command1->click();
     EXPECT_FALSE(window->Command1->isEnabled());
     EXPECT_FALSE(window->Command4->isEnabled());
     EXPECT_TRUE(window->ProgressOne());
     ASSERT_TRUE(idle(window));
+    if (c.withinMs > 0) {
+        EXPECT_LT(took.elapsed(), c.withinMs);
+    }
 
     const bool stored = c.after.has_value();
     EXPECT_EQ(data(0), stored ? c.after : c.before);
@@ -597,6 +615,8 @@ TEST_F(HeadlineSingle, TheAnimeScheduleOfTheMonth) {
         {QDate(2025, 1, 15), januaryText},
         {QDate(2024, 12, 31), QStringLiteral("■24日(火)聖夜の物語\n■25日(水)年末総集編")},
         {QDate(2025, 2, 1), std::nullopt}, // no page for February
+        // "&nbsp;" between a programme's words.
+        {QDate(2025, 3, 1), QStringLiteral("■1日(土)魔法少女第2話")},
     };
     for (const Month& month : months) {
         SCOPED_TRACE(month.today.toString(Qt::ISODate).toStdString());
