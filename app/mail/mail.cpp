@@ -32,8 +32,11 @@ bool idsUsedUp = false;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// A check or download that runs was cancelled (mail::Cancel): it ends as at the exit.
+bool cancelled = false;
+
 bool exiting() {
-    return flag::state.Exiting != 0;
+    return flag::state.Exiting != 0 || cancelled;
 }
 
 // A pose: the outline, then the picture; a no-op without her.
@@ -143,11 +146,18 @@ void deleteMessageFiles() {
 }
 
 void Cancel() {
+    if (flag::state.MailBusy == 1)
+        cancelled = true;
     if (const auto& cancel = transfer().cancel)
         cancel();
 }
 
+bool Cancelled() {
+    return cancelled;
+}
+
 void CheckMail() {
+    cancelled = false;
     if (exiting())
         return;
     Stage* stage = Stage::Current();
@@ -165,10 +175,14 @@ void CheckMail() {
         pose(RgnCall::ShapePose07, gra2::Image1(0));
         pace::yieldEvents();
         pace::sleep(200);
-        pose(RgnCall::ShapePose08, gra2::Image1(1));
-        pace::yieldEvents();
-        pace::sleep(500);
-        pose(RgnCall::ShapePose09, gra2::Image1(2));
+        // Cancelled in a pause (her goodbye was given), she goes on to it at once.
+        if (!exiting()) {
+            pose(RgnCall::ShapePose08, gra2::Image1(1));
+            pace::yieldEvents();
+            pace::sleep(500);
+        }
+        if (!exiting())
+            pose(RgnCall::ShapePose09, gra2::Image1(2));
     }
     qint16* counts[] = {&state.Count1, &state.Count2, &state.Count3};
     for (qint16* count : counts)
@@ -378,6 +392,7 @@ QString DownloadAccount(const Account& account) {
 } // namespace
 
 void DownloadAllMail() {
+    cancelled = false;
     if (exiting())
         return;
     Stage* stage = Stage::Current();
@@ -416,6 +431,9 @@ void DownloadAllMail() {
             noteFailure(found, i, account, why);
     }
     if (exiting()) {
+        // A shutdown may be refused: her busy animation does not run on under its poses.
+        if (Stage* now = Stage::Current(); now && cancelled)
+            now->Stop(Stage::BusyAnimation);
         flag::state.MailBusy = 0;
         return;
     }

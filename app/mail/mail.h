@@ -31,8 +31,12 @@ void deleteMessageFiles();
 void CheckMail();
 void ShowCheckSummary();
 void DownloadAllMail();
-// Ends a transfer in progress soon (the exit); the check or download then ends without a word.
+// Ends a transfer in progress soon (the exit, a shutdown); the check or download that runs
+// (flag.MailBusy) then ends without a word and draws nothing more.
 void Cancel();
+// Whether the check or download that runs, or ran last, was cancelled; false again once the next
+// one starts.
+bool Cancelled();
 
 } // namespace mail
 
@@ -47,4 +51,5 @@ public:
         mail::Cancel();
         clock_setting::cancel();
     }
+    bool Cancelled() const override { return mail::Cancelled(); }
 };

@@ -205,8 +205,10 @@ private:
     void say(const QString& id, const QString& text);
     void buildMenu();
     // What a command of the user does to her words: a command that speaks, or closes her balloon,
-    // replaces them; her farewell does too, but waits for them, since an exit is never lost.
-    enum class Words { kept, replaced, waitedFor };
+    // replaces them; a dropped file does too, but waits for them, since a file taken is never lost;
+    // her goodbye (終了, シャットダウン) waits for them as well, and ends a check or a download
+    // that runs at once, so that it says nothing more.
+    enum class Words { kept, replaced, waitedFor, leaving };
     // A command of the user: judged by its guard as it is given, and dropped when the guard refuses
     // it. Given while a sequence of hers runs, it is carried out once the sequence is over, its guard
     // judged again; one that would replace her words is dropped when she has said something
