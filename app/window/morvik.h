@@ -219,6 +219,8 @@ private:
     // start-up is over and no check runs; a mail command while no check or download runs; a dial-up
     // command while no dial or hang-up of hers runs.
     bool talkAllowed() const;
+    // Whether a file dropped on her now is taken (else its source is told it was refused).
+    bool takesDrops() const;
     bool mailFree() const;
     bool dialUpFree() const;
     void popup(QPoint globalPos);
@@ -258,6 +260,7 @@ private:
     bool giveBackAsked_ = false; // GiveBackStage() came while the stage was held
     bool placed_ = false; // the start-up has put her at her place
     bool dialUpBusy_ = false; // a connect or a disconnect of hers runs
+    bool dropHeld_ = false; // a dropped file taken waits for her words to close
     quint64 connectedAskedIn_ = 0; // the LookBatch moment of dialUpConnected()'s last answer
     bool connectedAnswer_ = false;
     bool connectedUnannounced_ = false; // whether that answer's look will announce no change
