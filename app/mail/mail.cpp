@@ -146,8 +146,12 @@ void deleteMessageFiles() {
 }
 
 void Cancel() {
-    if (flag::state.MailBusy == 1)
+    if (flag::state.MailBusy == 1) {
         cancelled = true;
+        // A download's busy animation starts no frame more: her goodbye comes in its place.
+        if (Stage* stage = Stage::Current())
+            stage->Stop(Stage::BusyAnimation);
+    }
     if (const auto& cancel = transfer().cancel)
         cancel();
 }
@@ -431,9 +435,6 @@ void DownloadAllMail() {
             noteFailure(found, i, account, why);
     }
     if (exiting()) {
-        // A shutdown may be refused: her busy animation does not run on under its poses.
-        if (Stage* now = Stage::Current(); now && cancelled)
-            now->Stop(Stage::BusyAnimation);
         flag::state.MailBusy = 0;
         return;
     }
@@ -442,6 +443,11 @@ void DownloadAllMail() {
         showTrayTip(Stage::Current());
     pace::yieldEvents();
     pace::sleep(400);
+    // Cancelled in this pause (her goodbye was given), she goes on to it at once.
+    if (exiting()) {
+        flag::state.MailBusy = 0;
+        return;
+    }
     stage = Stage::Current();
     if (stage) {
         stage->Start(Stage::Watches(Stage::Battery) | Stage::Blink);
