@@ -20,6 +20,7 @@
 #include <QFile>
 #include <cstdio>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace mail {
@@ -156,8 +157,8 @@ void Cancel() {
         cancel();
 }
 
-bool Cancelled() {
-    return cancelled;
+bool TakeCancelled() {
+    return std::exchange(cancelled, false);
 }
 
 void CheckMail() {

@@ -34,9 +34,9 @@ void DownloadAllMail();
 // Ends a transfer in progress soon (the exit, a shutdown); the check or download that runs
 // (flag.MailBusy) then ends without a word and draws nothing more.
 void Cancel();
-// Whether the check or download that runs, or ran last, was cancelled; false again once the next
-// one starts.
-bool Cancelled();
+// Whether the check or download that runs, or ran last, was cancelled since this was last asked;
+// asking forgets it, and so does the next check or download as it starts.
+bool TakeCancelled();
 
 } // namespace mail
 
@@ -51,5 +51,5 @@ public:
         mail::Cancel();
         clock_setting::cancel();
     }
-    bool Cancelled() const override { return mail::Cancelled(); }
+    bool TakeCancelled() override { return mail::TakeCancelled(); }
 };

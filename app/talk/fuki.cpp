@@ -141,7 +141,7 @@ void fuki::Command1_Click() {
     Unload();
     services::mail().DownloadAllMail();
     // Cancelled for her goodbye, or ended by the exit: no list for a user who is leaving.
-    if (services::mail().Cancelled() || flag::state.Exiting)
+    if (services::mail().TakeCancelled() || flag::state.Exiting)
         return;
     if (Stage* stage = Stage::Current())
         stage->ShowItem(Stage::Item::again, true);

@@ -224,13 +224,14 @@ void morvik::getto_Click() {
         return;
     }
     // The check runs from its first pose on: what comes in this pause is judged as during the
-    // check (終了 ends it before it asks a server).
+    // check (終了 ends it before it asks a server). A cancel of an earlier one is forgotten.
+    services::mail().TakeCancelled();
     flag::state.MailBusy = 1;
     TakeStage(Watches(Battery) | Blink | MailArming | SignSwap, Overlays(SignBoard) | BatteryPercent);
     frame(RgnCall::ShapePose07, gra2::Image1(0));
     platform::pace::yieldEvents();
     platform::pace::sleep(200);
-    if (!services::mail().Cancelled()) {
+    if (!services::mail().TakeCancelled()) {
         flag::state.ManualCheck = 1;
         services::mail().CheckMail();
     }
@@ -256,7 +257,7 @@ void morvik::mail_look_Click() {
     TakeStage(kIdle | Battery | MailArming, Overlays(SignBoard) | MailCount);
     services::mail().DownloadAllMail();
     // Cancelled for her goodbye, it shows nothing of itself.
-    const bool cancelled = services::mail().Cancelled();
+    const bool cancelled = services::mail().TakeCancelled();
     if (flag::state.NewMail != 0 && !cancelled) {
         services::mail().ShowMailList();
         again->setVisible(true);
