@@ -3,7 +3,7 @@
 # real X server: a file she takes is handled once what she said meanwhile has closed, never taken
 # and then lost (else its drag source is told that it was refused).
 # - A ZIP let go during her bow at start-up: her greeting follows, and once it has closed the ZIP
-#   is unpacked.
+#   is unpacked; a second ZIP let go while her greeting stands is refused.
 # - A ZIP let go in the first poses of メールを確認する (against a server that refuses the
 #   password): the check's failure is said, and once it has closed the ZIP is unpacked.
 source "$(dirname "$0")/lib.sh"
@@ -15,7 +15,7 @@ export MORVIK_TRACE=$trace
 drop_home
 python3 - "$files" <<'EOF'
 import sys, zipfile
-for name in ("bow", "poses"):
+for name in ("bow", "second", "poses"):
     with zipfile.ZipFile(f"{sys.argv[1]}/{name}.zip", "w") as z:
         z.writestr("a/b.txt", "hello")
 EOF
@@ -89,7 +89,19 @@ x=$((wx + 75)) y=$((wy + 150))
 drag_onto 40
 wait_output 100 grep -m1 'picture gra[.]Image1[(]2[)]' "$trace" >/dev/null || { echo "she never bowed"; cat "$trace"; exit 1; }
 let_go_in bow 'picture gra[.]Image1[(]0[)]' ' balloon open$'
+# While the taken ZIP waits for her greeting to close, a second one is refused and left alone.
+if grep -qx "dropped 1" "$SMOKE_WORK/bow.log"; then
+    source_at second "$files/second.zip" 240
+    wait_output 100 grep -m1 ' balloon open$' "$trace" >/dev/null || { echo "she never greeted"; cat "$trace"; exit 1; }
+    drag_onto 240
+    xdotool mouseup 1
+    wait_output 50 grep '^dropped' "$SMOKE_WORK/second.log" >/dev/null || { echo "the second drag never ended"; exit 1; }
+    ! grep -q ' balloon closed$' "$trace" || { echo "her greeting closed before the second ZIP came"; cat "$trace"; exit 1; }
+    grep -qx "dropped 0" "$SMOKE_WORK/second.log" ||
+        { echo "a second ZIP was taken while the first waited: $(cat "$SMOKE_WORK/second.log")"; exit 1; }
+fi
 handled bow || exit 1
+[[ ! -e $HOME/Desktop/second ]] || { echo "the refused ZIP was unpacked"; exit 1; }
 close_balloon || exit 1
 
 # 2. In the check's first poses: メールを確認する, then the drag at once.
