@@ -61,7 +61,7 @@ handled() {
         grep -qx "dropped 0" "$SMOKE_WORK/$1.log" && [[ ! -e $HOME/Desktop/$1 ]] && return 0
         sleep 0.1
     done
-    echo "the drop of $1.zip was taken ($(cat "$SMOKE_WORK/$1.log" | tr '\n' ' ')) and never handled:"
+    echo "the drop of $1.zip was taken ($(tr '\n' ' ' <"$SMOKE_WORK/$1.log")) and never handled:"
     cat "$trace"
     return 1
 }
