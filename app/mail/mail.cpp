@@ -20,6 +20,7 @@
 #include <QFile>
 #include <cstdio>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace mail {
@@ -32,8 +33,11 @@ bool idsUsedUp = false;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// A check or download that runs was cancelled (mail::Cancel): it ends as at the exit.
+bool cancelled = false;
+
 bool exiting() {
-    return flag::state.Exiting != 0;
+    return flag::state.Exiting != 0 || cancelled;
 }
 
 // A pose: the outline, then the picture; a no-op without her.
@@ -143,11 +147,22 @@ void deleteMessageFiles() {
 }
 
 void Cancel() {
+    if (flag::state.MailBusy == 1) {
+        cancelled = true;
+        // A download's busy animation starts no frame more: her goodbye comes in its place.
+        if (Stage* stage = Stage::Current())
+            stage->Stop(Stage::BusyAnimation);
+    }
     if (const auto& cancel = transfer().cancel)
         cancel();
 }
 
+bool TakeCancelled() {
+    return std::exchange(cancelled, false);
+}
+
 void CheckMail() {
+    cancelled = false;
     if (exiting())
         return;
     Stage* stage = Stage::Current();
@@ -165,10 +180,14 @@ void CheckMail() {
         pose(RgnCall::ShapePose07, gra2::Image1(0));
         pace::yieldEvents();
         pace::sleep(200);
-        pose(RgnCall::ShapePose08, gra2::Image1(1));
-        pace::yieldEvents();
-        pace::sleep(500);
-        pose(RgnCall::ShapePose09, gra2::Image1(2));
+        // Cancelled in a pause (her goodbye was given), she goes on to it at once.
+        if (!exiting()) {
+            pose(RgnCall::ShapePose08, gra2::Image1(1));
+            pace::yieldEvents();
+            pace::sleep(500);
+        }
+        if (!exiting())
+            pose(RgnCall::ShapePose09, gra2::Image1(2));
     }
     qint16* counts[] = {&state.Count1, &state.Count2, &state.Count3};
     for (qint16* count : counts)
@@ -378,6 +397,7 @@ QString DownloadAccount(const Account& account) {
 } // namespace
 
 void DownloadAllMail() {
+    cancelled = false;
     if (exiting())
         return;
     Stage* stage = Stage::Current();
@@ -424,6 +444,11 @@ void DownloadAllMail() {
         showTrayTip(Stage::Current());
     pace::yieldEvents();
     pace::sleep(400);
+    // Cancelled in this pause (her goodbye was given), she goes on to it at once.
+    if (exiting()) {
+        flag::state.MailBusy = 0;
+        return;
+    }
     stage = Stage::Current();
     if (stage) {
         stage->Start(Stage::Watches(Stage::Battery) | Stage::Blink);

@@ -31,8 +31,12 @@ void deleteMessageFiles();
 void CheckMail();
 void ShowCheckSummary();
 void DownloadAllMail();
-// Ends a transfer in progress soon (the exit); the check or download then ends without a word.
+// Ends a transfer in progress soon (the exit, a shutdown); the check or download that runs
+// (flag.MailBusy) then ends without a word and draws nothing more.
 void Cancel();
+// Whether the check or download that runs, or ran last, was cancelled since this was last asked;
+// asking forgets it, and so does the next check or download as it starts.
+bool TakeCancelled();
 
 } // namespace mail
 
@@ -47,4 +51,5 @@ public:
         mail::Cancel();
         clock_setting::cancel();
     }
+    bool TakeCancelled() override { return mail::TakeCancelled(); }
 };

@@ -140,6 +140,9 @@ void fuki::Command1_Click() {
     gra2::Load();
     Unload();
     services::mail().DownloadAllMail();
+    // Cancelled for her goodbye, or ended by the exit: no list for a user who is leaving.
+    if (services::mail().TakeCancelled() || flag::state.Exiting)
+        return;
     if (Stage* stage = Stage::Current())
         stage->ShowItem(Stage::Item::again, true);
     services::mail().ShowMailList();

@@ -430,29 +430,36 @@ void morvik::ShowImage2(const stores::Picture& picture) {
     Image2->show();
 }
 
-// While she melts, a file dragged over her is refused, and its source told so: the next drop would
-// close the first archive's result as soon as it opened.
+// A file dragged over her is refused, and its source told so, while she melts (the next drop
+// would close the first archive's result as soon as it opened), while a file taken before waits
+// for her words (it would be handled after it and close its result), and during her goodbye: a
+// file she takes is always handled.
+bool morvik::takesDrops() const {
+    return !services::drops().Busy() && !dropHeld_ && !flag::state.Exiting;
+}
+
 void morvik::dragEnterEvent(QDragEnterEvent* event) {
-    if (services::drops().Busy())
-        event->ignore();
-    else
+    if (takesDrops())
         event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void morvik::dragMoveEvent(QDragMoveEvent* event) {
-    if (services::drops().Busy())
-        event->ignore();
-    else
+    if (takesDrops())
         event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void morvik::dropEvent(QDropEvent* event) {
-    if (services::drops().Busy()) {
+    if (!takesDrops()) {
         event->ignore();
         return;
     }
     // The drag's source is told at once that the drop is taken; the file is handled from the event
-    // loop, and after any sequence of hers that runs now (a dance's frames), never inside it.
+    // loop, after any sequence of hers that runs now (her bow, a check's poses, a dance's frames),
+    // never inside it, and once what she said meanwhile (her greeting, a check's offer) has closed.
     event->acceptProposedAction();
     const QMimeData* data = event->mimeData();
     if (!data)
@@ -462,9 +469,14 @@ void morvik::dropEvent(QDropEvent* event) {
     if (data->hasText())
         copy->setText(data->text());
     platform::pace::mark(QStringLiteral("drop"));
+    dropHeld_ = true;
     QTimer::singleShot(0, this, [this, copy] {
-        give([] { return !services::drops().Busy(); }, [copy] { services::drops().Dropped(*copy); },
-             Words::replaced);
+        give([] { return true; },
+             [this, copy] {
+                 dropHeld_ = false;
+                 services::drops().Dropped(*copy);
+             },
+             Words::waitedFor);
     });
 }
 

@@ -205,8 +205,10 @@ private:
     void say(const QString& id, const QString& text);
     void buildMenu();
     // What a command of the user does to her words: a command that speaks, or closes her balloon,
-    // replaces them; her farewell does too, but waits for them, since an exit is never lost.
-    enum class Words { kept, replaced, waitedFor };
+    // replaces them; a dropped file does too, but waits for them, since a file taken is never lost;
+    // her goodbye (終了, シャットダウン) waits for them as well, and ends a check or a download
+    // that runs at once, so that it says nothing more.
+    enum class Words { kept, replaced, waitedFor, leaving };
     // A command of the user: judged by its guard as it is given, and dropped when the guard refuses
     // it. Given while a sequence of hers runs, it is carried out once the sequence is over, its guard
     // judged again; one that would replace her words is dropped when she has said something
@@ -217,6 +219,8 @@ private:
     // start-up is over and no check runs; a mail command while no check or download runs; a dial-up
     // command while no dial or hang-up of hers runs.
     bool talkAllowed() const;
+    // Whether a file dropped on her now is taken (else its source is told it was refused).
+    bool takesDrops() const;
     bool mailFree() const;
     bool dialUpFree() const;
     void popup(QPoint globalPos);
@@ -256,6 +260,7 @@ private:
     bool giveBackAsked_ = false; // GiveBackStage() came while the stage was held
     bool placed_ = false; // the start-up has put her at her place
     bool dialUpBusy_ = false; // a connect or a disconnect of hers runs
+    bool dropHeld_ = false; // a dropped file taken waits for her words to close
     quint64 connectedAskedIn_ = 0; // the LookBatch moment of dialUpConnected()'s last answer
     bool connectedAnswer_ = false;
     bool connectedUnannounced_ = false; // whether that answer's look will announce no change

@@ -33,6 +33,11 @@ bool trayIconShown() {
 void morvik::give(std::function<bool()> allowed, std::function<void()> command, Words words) {
     if (!allowed())
         return;
+    // Her goodbye is not kept waiting by a check or a download: it ends now, as the end signal
+    // ends it, and says nothing (no offer to a user who is leaving), touching nothing more on a
+    // server; the goodbye comes as soon as its poses are over.
+    if (words == Words::leaving && flag::state.MailBusy == 1)
+        services::mail().Cancel();
     const unsigned said = services::talk().FukiSaid();
     platform::pace::whenFree([self = QPointer<morvik>(this), allowed = std::move(allowed),
                               command = std::move(command), words, said] {
@@ -43,9 +48,9 @@ void morvik::give(std::function<bool()> allowed, std::function<void()> command, 
             command();
             return;
         }
-        if (words == Words::waitedFor)
+        if (words == Words::waitedFor || words == Words::leaving)
             talk.WhenFukiClosed(self.data(),
-                                [self, allowed, command] { self->give(allowed, command, Words::waitedFor); });
+                                [self, allowed, command, words] { self->give(allowed, command, words); });
     });
 }
 
@@ -97,7 +102,7 @@ void morvik::buildMenu() {
     not_vis = item("not_vis", QStringLiteral("非表示"), true, &morvik::not_vis_Click);
     line = item("line", QStringLiteral("-"), true);
     // Her farewell would replace her words too: it comes once they have closed.
-    const Words last = Words::waitedFor;
+    const Words last = Words::leaving;
     shutdown = item("shutdown", QStringLiteral("シャットダウン"), true, &morvik::shutdown_Click, last);
     end = item("end", QStringLiteral("終了"), true, &morvik::end_Click, last);
 
@@ -218,12 +223,19 @@ void morvik::getto_Click() {
         say(QStringLiteral("10"), QStringLiteral("バッテリーがありません。"));
         return;
     }
+    // The check runs from its first pose on: what comes in this pause is judged as during the
+    // check (終了 ends it before it asks a server). A cancel of an earlier one is forgotten.
+    services::mail().TakeCancelled();
+    flag::state.MailBusy = 1;
     TakeStage(Watches(Battery) | Blink | MailArming | SignSwap, Overlays(SignBoard) | BatteryPercent);
     frame(RgnCall::ShapePose07, gra2::Image1(0));
     platform::pace::yieldEvents();
     platform::pace::sleep(200);
-    flag::state.ManualCheck = 1;
-    services::mail().CheckMail();
+    if (!services::mail().TakeCancelled()) {
+        flag::state.ManualCheck = 1;
+        services::mail().CheckMail();
+    }
+    flag::state.MailBusy = 0;
 }
 
 void morvik::again_Click() {
@@ -244,10 +256,12 @@ void morvik::mail_look_Click() {
         return;
     TakeStage(kIdle | Battery | MailArming, Overlays(SignBoard) | MailCount);
     services::mail().DownloadAllMail();
-    if (flag::state.NewMail != 0) {
+    // Cancelled for her goodbye, it shows nothing of itself.
+    const bool cancelled = services::mail().TakeCancelled();
+    if (flag::state.NewMail != 0 && !cancelled) {
         services::mail().ShowMailList();
         again->setVisible(true);
-    } else if (flag::state.MailAbort != 1 && !flag::state.Exiting) {
+    } else if (flag::state.MailAbort != 1 && !flag::state.Exiting && !cancelled) {
         // An aborted download has said so itself: it is no proof that no mail waits.
         say(QStringLiteral("11"), QStringLiteral("メールはありません"));
     }

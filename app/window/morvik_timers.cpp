@@ -204,6 +204,9 @@ void morvik::Timer7_Timer() {
 
 void morvik::Timer8_Timer() {
     frame(RgnCall2::ShapePose15, gra2::Image1(5), 1200);
+    // Stopped meanwhile (the download was cancelled for her goodbye): no second frame.
+    if (!Timer8.Enabled())
+        return;
     frame(RgnCall2::ShapePose16, gra2::Image1(5), 500);
 }
 

@@ -68,7 +68,13 @@ public:
     virtual void DownloadAllMail() {}
     virtual void ShowMailList() {}   // maillook
     virtual void SetSntpConnect() {} // sets the clock once, says the outcome
-    virtual void Cancel() {}         // the exit: ends a transfer in progress soon
+    // The exit, a shutdown: ends a transfer in progress soon, and the check or download that runs
+    // (flag.MailBusy) ends then without a word.
+    virtual void Cancel() {}
+    // Whether the check or download that runs, or ran last, was so cancelled since this was last
+    // asked (asking forgets it, as the next check or download does). Its caller then shows nothing
+    // of it either.
+    virtual bool TakeCancelled() { return false; }
 };
 
 // The SSTP control `nh`: no server until the control is installed.

@@ -82,4 +82,28 @@ TEST_F(HelpPage, HeadsEveryItemOfHerMenuAndHerCompanions) {
     EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
 }
 
+// What she does with a command given while she moves is told for every item of her menu: the
+// page's paragraph on it names each item that acts, as 「caption」, in its words as the menu builds
+// them (an item left out would be read as running later, which few of them do).
+TEST_F(HelpPage, ItsRulesForWhatIsGivenWhileSheMovesNameEveryItemOfHerMenu) {
+    QStringList items;
+    {
+        morvik her;
+        items << captions(her.settei, {QStringLiteral("open_dwim")});
+        flag::state.TopMost = QStringLiteral("0");
+        her.temae_Click();
+        items << her.temae->text();
+    }
+    ASSERT_GE(items.size(), 19);
+    static const QRegularExpression busy(QStringLiteral("<p id=\"busy\">(.*?)</p>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    const QString rules = busy.match(page()).captured(1);
+    ASSERT_FALSE(rules.isEmpty()) << "no paragraph on what is given while she moves";
+    QStringList missing;
+    for (const QString& item : items)
+        if (!rules.contains(QStringLiteral("「") + item + QStringLiteral("」")))
+            missing << item;
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
+}
+
 } // namespace

@@ -56,9 +56,10 @@ start_sstp_server() {
     export MORVIK_COM_REGISTRY=$SMOKE_WORK/classes.reg
 }
 
-# start_pop3_peers PORT [PORT]: the scripted POP3 servers of pop3_peers.py on 127.0.0.1 (the first
-# refuses every password, the second says nothing), stopped at exit; what they are told goes to
-# $PEER_LOG. Fails the test when they do not come up.
+# start_pop3_peers PORT [PORT [PORT]]: the scripted POP3 servers of pop3_peers.py on 127.0.0.1 (the
+# first refuses every password, the second says nothing, the third trickles its reply to STAT over
+# about 8 s), stopped at exit; what they are told goes to $PEER_LOG. Fails the test when they do
+# not come up.
 PEER_LOG=$SMOKE_WORK/pop3.log
 start_pop3_peers() {
     python3 "$(dirname "${BASH_SOURCE[0]}")/pop3_peers.py" "$PEER_LOG" "$@" 2>"$SMOKE_WORK/pop3.err" &
