@@ -664,19 +664,19 @@ void onStart(void* context, const xmlChar* name, const xmlChar**) {
     if (parser->nameNr > kHtmlDepth && parser->input) {
         reading.resumeAt = qsizetype(parser->input->consumed) + (parser->input->cur - parser->input->base);
         xmlStopParser(parser);
-        return;
     }
-    if (hidden(name)) {
+    if (hidden(name) && reading.resumeAt < 0) {
         ++reading.hidden;
         return;
     }
     if (reading.hidden > 0)
         return;
+    // The tag a reading stops at still breaks its line.
     if (named(name, {"br"}))
         reading.out.lineEnd();
     else if (block(name))
         reading.out.blockEnd();
-    if (named(name, {"pre"}))
+    if (named(name, {"pre"}) && reading.resumeAt < 0)
         ++reading.pre;
 }
 

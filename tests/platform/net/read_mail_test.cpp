@@ -300,4 +300,25 @@ TEST(ReadMail, ShowsNestedForwardsToALimit) {
     EXPECT_FALSE(m.body.contains(QStringLiteral("bottom")));
 }
 
+// HTML nested deeper than libxml2 reads in one go keeps all of its text; nested without end, it
+// shows its text up to a depth and says that the rest is left out.
+TEST(ReadMail, ReadsDeepHtmlToALimit) {
+    const QByteArray head = "From: a@example.com\r\nSubject: deep\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n";
+    QByteArray deep;
+    for (int level = 0; level < 1000; ++level)
+        deep += "<div><font>" + QByteArray::number(level) + " ";
+    const QStringList lines = platform::mime::read(head + deep + "end").body.split(QStringLiteral("\r\n"));
+    for (int level = 0; level < 999; ++level)
+        EXPECT_TRUE(lines.contains(QString::number(level))) << level;
+    EXPECT_EQ(lines.last(), QStringLiteral("999 end"));
+
+    QByteArray endless;
+    for (int level = 0; level < 40000; ++level)
+        endless += "<b>x";
+    const platform::mime::Message cut = platform::mime::read(head + endless);
+    EXPECT_TRUE(cut.body.startsWith(QStringLiteral("xxx")));
+    EXPECT_GT(cut.body.count(QLatin1Char('x')), 10000);
+    EXPECT_TRUE(cut.body.endsWith(QStringLiteral("（ここから先は HTML の入れ子が深すぎるため表示しません）")));
+}
+
 } // namespace
