@@ -1,6 +1,7 @@
 // A received message as the mail list reads it: any bytes as a file RETR stored, read by
-// mail_transfer::ReadMail (headers, RFC 2047 words, multipart, charsets, transfer encodings). A
-// header text must never hold a control character: it is used again in a reply's headers.
+// mail_transfer::ReadMail (headers, RFC 2047 words, multipart, charsets, transfer encodings, HTML
+// through libxml2, forwarded messages read on their own). A header text must never hold a control
+// character: it is used again in a reply's headers.
 #include "platform/net/mail_transfer.h"
 #include "support.h"
 

@@ -6,7 +6,11 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <algorithm>
+#include <climits>
 #include <gmime/gmime.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
 #include <memory>
 #include <mutex>
 
@@ -26,11 +30,6 @@ using GString = std::unique_ptr<char, GFree>;
 struct OptionsFree {
     void operator()(GMimeParserOptions* options) const { g_mime_parser_options_free(options); }
 };
-
-void initGMime() {
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
 
 QString blankControls(QString text) {
     for (QChar& c : text) {
@@ -213,78 +212,41 @@ QByteArray bare(const QByteArray& line) {
     return line.endsWith('\r') ? line.chopped(1) : line;
 }
 
-// The boundary a Content-Type value declares; empty for none.
-QByteArray boundaryOf(const QByteArray& contentType) {
-    const qsizetype at = contentType.toLower().indexOf("boundary=");
-    if (at < 0)
-        return {};
-    QByteArray value = contentType.mid(at + 9).trimmed();
-    if (value.startsWith('"')) {
-        const qsizetype end = value.indexOf('"', 1);
-        return end < 0 ? value.mid(1) : value.mid(1, end - 1);
-    }
-    for (qsizetype k = 0; k < value.size(); ++k) {
-        if (value[k] == ';' || value[k] == ' ' || value[k] == '\t')
-            return value.left(k);
-    }
-    return value;
-}
-
-// The message with every comment and quoted text of its address headers closed at the header's
-// end. GMime parses those headers itself while it takes the message apart and loses memory on an
-// address followed by a comment that is never closed; such a header is broken either way. Only the
-// header blocks are touched, the body's lines never: the message's own, each part's after a
-// boundary line its multipart declared, and a nested message's after its part's header.
+// The message with every comment and quoted text of its address fields closed at the field's end.
+// GMime parses those fields itself while it takes the message apart and loses memory on an
+// address followed by a comment that is never closed; such a field is broken either way. Only the
+// message's own header block is touched, the body's lines never: GMime reads no other block as a
+// message's header (a message inside this one is read on its own, by readBytes).
 QByteArray closeAddressComments(const QByteArray& raw) {
     if (!raw.contains('(') && !raw.contains('"'))
         return raw;
-    static const QList<QByteArray> kMessages{"message/rfc822", "message/news", "message/global"};
-    QList<QByteArray> lines = raw.split('\n');
-    QList<QByteArray> boundaries;
-    bool header = true;
-    QByteArray contentType; // of the header block being read
+    qsizetype end = 0; // of the header block: where its blank line starts
+    while (end < raw.size()) {
+        const qsizetype newline = raw.indexOf('\n', end);
+        const qsizetype next = newline < 0 ? raw.size() : newline;
+        if (bare(raw.mid(end, next - end)).isEmpty())
+            break;
+        end = next + 1;
+    }
+    end = std::min(end, raw.size());
+    QList<QByteArray> lines = raw.left(end).split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray line = bare(lines[i]);
-        if (!header) {
-            if (!line.startsWith("--"))
-                continue;
-            QByteArray mark = line.mid(2);
-            while (mark.endsWith(' ') || mark.endsWith('\t'))
-                mark.chop(1);
-            if (boundaries.contains(mark)) {
-                header = true;
-                contentType.clear();
-            }
-            continue;
-        }
-        if (line.isEmpty()) {
-            const QByteArray type = contentType.trimmed().toLower();
-            header = std::any_of(kMessages.begin(), kMessages.end(),
-                                 [&](const QByteArray& m) { return type.startsWith(m); });
-            if (const QByteArray boundary = boundaryOf(contentType); !boundary.isEmpty())
-                boundaries.append(boundary);
-            contentType.clear();
-            continue;
-        }
         qsizetype last = i;
         while (last + 1 < lines.size() &&
                (lines[last + 1].startsWith(' ') || lines[last + 1].startsWith('\t')))
             ++last;
-        QByteArray field;
-        for (qsizetype k = i; k <= last; ++k)
-            field += bare(lines[k]);
-        const qsizetype colon = field.indexOf(':');
-        if (colon > 0 && field.left(colon).trimmed().toLower() == "content-type")
-            contentType = field.mid(colon + 1);
-        else if (!addressHeaderName(lines[i]).isEmpty()) {
-            if (const Open open = openAt(field.mid(colon + 1)); open.any()) {
-                QByteArray& end = lines[last];
-                end.insert(end.endsWith('\r') ? end.size() - 1 : end.size(), closing(open));
+        if (!addressHeaderName(lines[i]).isEmpty()) {
+            QByteArray field;
+            for (qsizetype k = i; k <= last; ++k)
+                field += bare(lines[k]);
+            if (const Open open = openAt(field.mid(field.indexOf(':') + 1)); open.any()) {
+                QByteArray& tail = lines[last];
+                tail.insert(tail.endsWith('\r') ? tail.size() - 1 : tail.size(), closing(open));
             }
         }
         i = last;
     }
-    return lines.join('\n');
+    return lines.join('\n') + raw.mid(end);
 }
 
 QString formatFrom(const QByteArray& raw) {
@@ -368,39 +330,81 @@ bool unparsedType(GMimeObject* object, GMimeContentType* type) {
     return raw.left(end).simplified().toLower().replace(" ", "") != "application/octet-stream";
 }
 
-struct NamedText {
-    QString name;
-    QString text;
+// What a message shows, part by part in the order of the message.
+struct Item {
+    enum class Kind { Text, NamedText, Message, Attachment };
+    Kind kind;
+    QString name; // NamedText, Attachment
+    QString text; // Text, NamedText: decoded, HTML still HTML
     bool html = false;
+    QByteArray bytes; // Message: as its part holds them, transfer encoding undone
 };
+using Items = std::vector<Item>;
 
-struct Walk {
-    QString plain;
-    QString html;
-    bool hasPlain = false;
-    bool hasHtml = false;
-    std::vector<NamedText> named;        // inline text parts with a file name, in order
-    std::vector<GMimeMessage*> forwards; // attached messages, in order
-    QStringList attachments;
-};
+bool isMessage(GMimeContentType* type) {
+    return type && std::any_of(std::begin(mail_transfer::internal::kMessageSubtypes),
+                               std::end(mail_transfer::internal::kMessageSubtypes), [&](const char* subtype) {
+                                   return g_mime_content_type_is_type(type, "message", subtype);
+                               });
+}
 
-void walk(GMimeObject* object, Walk& walk_) {
+// How well a branch of an alternative shows as text: plain text of its own best (the sender's own
+// lines), then HTML, then neither.
+int textRank(const Items& items) {
+    for (const Item& item : items) {
+        if (item.kind == Item::Kind::Text)
+            return item.html ? 1 : 2;
+    }
+    return 0;
+}
+
+void walk(GMimeObject* object, Items& out);
+
+// The alternatives' best branch is shown, the last of the best kind as the sender ordered them;
+// of the others only their files are listed. Without a text in any branch, all of them are.
+void walkAlternative(GMimeMultipart* multipart, Items& out) {
+    const int count = g_mime_multipart_get_count(multipart);
+    std::vector<Items> branches(size_t(std::max(count, 0)));
+    size_t best = 0;
+    int bestRank = -1;
+    for (size_t i = 0; i < branches.size(); ++i) {
+        walk(g_mime_multipart_get_part(multipart, int(i)), branches[i]);
+        if (const int rank = textRank(branches[i]); rank >= bestRank) {
+            best = i;
+            bestRank = rank;
+        }
+    }
+    for (size_t i = 0; i < branches.size(); ++i) {
+        for (Item& item : branches[i]) {
+            if (bestRank == 0 || i == best)
+                out.push_back(std::move(item));
+            else if (item.kind == Item::Kind::Attachment || item.kind == Item::Kind::NamedText)
+                out.push_back({Item::Kind::Attachment, item.name, {}, false, {}});
+        }
+    }
+}
+
+void walk(GMimeObject* object, Items& out) {
     if (GMIME_IS_MULTIPART(object)) {
         GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        GMimeContentType* type = g_mime_object_get_content_type(object);
+        if (type && g_mime_content_type_is_type(type, "multipart", "alternative")) {
+            walkAlternative(multipart, out);
+            return;
+        }
         const int count = g_mime_multipart_get_count(multipart);
         for (int i = 0; i < count; ++i)
-            walk(g_mime_multipart_get_part(multipart, i), walk_);
-        return;
-    }
-    if (GMIME_IS_MESSAGE_PART(object)) {
-        if (GMimeMessage* message = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)))
-            walk_.forwards.push_back(message);
+            walk(g_mime_multipart_get_part(multipart, i), out);
         return;
     }
     if (!GMIME_IS_PART(object))
         return;
     GMimePart* part = GMIME_PART(object);
     GMimeContentType* type = g_mime_object_get_content_type(object);
+    if (isMessage(type)) {
+        out.push_back({Item::Kind::Message, {}, {}, false, content(part)});
+        return;
+    }
     const char* filename = g_mime_part_get_filename(part);
     const QString name = filename ? blankControls(QString::fromUtf8(filename)).trimmed() : QString();
     const bool plain =
@@ -408,21 +412,10 @@ void walk(GMimeObject* object, Walk& walk_) {
     const bool html = !plain && g_mime_content_type_is_type(type, "text", "html");
     if (g_mime_part_is_attachment(part) || !(plain || html)) {
         if (filename)
-            walk_.attachments << name;
+            out.push_back({Item::Kind::Attachment, name, {}, false, {}});
         return;
     }
-    // A named text part is the body only when the message has no other text.
-    if (filename) {
-        walk_.named.push_back({name, partText(part), html});
-        return;
-    }
-    if (plain && !walk_.hasPlain) {
-        walk_.plain = partText(part);
-        walk_.hasPlain = true;
-    } else if (html && !walk_.hasHtml) {
-        walk_.html = partText(part);
-        walk_.hasHtml = true;
-    }
+    out.push_back({filename ? Item::Kind::NamedText : Item::Kind::Text, name, partText(part), html, {}});
 }
 
 // Forwards inside forwards are shown this deep; deeper ones are left out.
@@ -435,43 +428,64 @@ struct Read {
     QString text; // LF or CRLF lines
 };
 
+// A text after the text before it: on a line of its own, after a blank line.
+void appendBlock(QString& text, const QString& block) {
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    if (!text.isEmpty())
+        text += QLatin1Char('\n');
+    text += block;
+}
+
+Read readBytes(QByteArray raw, QStringList& attachments, int depth);
+
+// The message's texts in its order, each forwarded message in its place under its own From, Date
+// and Subject; a text part with a file name is shown only when the message has no other text.
 Read readMessage(GMimeMessage* message, QStringList& attachments, int depth) {
     GMimeObject* object = GMIME_OBJECT(message);
     Read out;
     out.subject = decodeHeader(rawHeader(object, "Subject"));
     out.from = formatFrom(rawHeader(object, "From"));
     out.date = formatDate(message);
-    Walk found;
+    Items items;
     if (GMimeObject* body = g_mime_message_get_mime_part(message))
-        walk(body, found);
-    if (found.hasPlain) {
-        out.text = found.plain;
-    } else if (found.hasHtml) {
-        out.text = htmlToText(found.html);
-    } else if (!found.named.empty()) {
-        const NamedText& first = found.named.front();
-        out.text = first.html ? htmlToText(first.text) : first.text;
-        found.named.erase(found.named.begin());
-    }
-    for (const NamedText& named : found.named)
-        found.attachments << named.name;
-    attachments << found.attachments;
-    if (depth >= kForwardDepth)
-        return out;
-    for (GMimeMessage* forward : found.forwards) {
-        const Read inner = readMessage(forward, attachments, depth + 1);
-        if (!out.text.isEmpty() && !out.text.endsWith(QLatin1Char('\n')))
-            out.text += QLatin1Char('\n');
-        if (!out.text.isEmpty())
-            out.text += QLatin1Char('\n');
-        out.text += QStringLiteral("-------- 転送されたメッセージ --------\n");
-        if (!inner.from.isEmpty())
-            out.text += QStringLiteral("差出人: ") + inner.from + QLatin1Char('\n');
-        if (!inner.date.isEmpty())
-            out.text += QStringLiteral("日付: ") + inner.date + QLatin1Char('\n');
-        if (!inner.subject.isEmpty())
-            out.text += QStringLiteral("件名: ") + inner.subject + QLatin1Char('\n');
-        out.text += QLatin1Char('\n') + inner.text;
+        walk(body, items);
+    const bool hasText = std::any_of(items.begin(), items.end(),
+                                     [](const Item& item) { return item.kind == Item::Kind::Text; });
+    bool namedShown = false;
+    for (const Item& item : items) {
+        switch (item.kind) {
+        case Item::Kind::NamedText:
+            if (hasText || namedShown) {
+                attachments << item.name;
+                break;
+            }
+            namedShown = true;
+            [[fallthrough]];
+        case Item::Kind::Text: {
+            const QString text = item.html ? htmlToText(item.text) : item.text;
+            if (!text.trimmed().isEmpty())
+                appendBlock(out.text, text);
+            break;
+        }
+        case Item::Kind::Attachment:
+            attachments << item.name;
+            break;
+        case Item::Kind::Message: {
+            if (depth >= kForwardDepth)
+                break;
+            const Read inner = readBytes(item.bytes, attachments, depth + 1);
+            QString block = QStringLiteral("-------- 転送されたメッセージ --------\n");
+            if (!inner.from.isEmpty())
+                block += QStringLiteral("差出人: ") + inner.from + QLatin1Char('\n');
+            if (!inner.date.isEmpty())
+                block += QStringLiteral("日付: ") + inner.date + QLatin1Char('\n');
+            if (!inner.subject.isEmpty())
+                block += QStringLiteral("件名: ") + inner.subject + QLatin1Char('\n');
+            appendBlock(out.text, block + QLatin1Char('\n') + inner.text);
+            break;
+        }
+        }
     }
     return out;
 }
@@ -512,6 +526,8 @@ bool mailField(const QByteArray& line) {
 // after the last field mailers write, or at the very start when the first line is no field. GMime
 // would pass over those lines, or the whole text. A stray line followed by such fields (an address
 // line broken without a fold) is left among them, as GMime reads it: the fields after it still count.
+// A block that ends with its blank line is left as it is, stray lines and all: GMime passes over a
+// line that is no field (the second line of a field that lost its fold), and the body is clean.
 QByteArray endHeaders(const QByteArray& raw) {
     qsizetype at = 0;
     qsizetype cut = -1; // the first line of text since the last mail field
@@ -521,7 +537,7 @@ QByteArray endHeaders(const QByteArray& raw) {
             end = raw.size();
         const QByteArray line = bare(raw.mid(at, end - at));
         if (line.isEmpty())
-            break;
+            return raw;
         const bool folded = at > 0 && (line.startsWith(' ') || line.startsWith('\t'));
         if (!folded && !headerLine(line, at == 0)) {
             if (at == 0) {
@@ -540,6 +556,22 @@ QByteArray endHeaders(const QByteArray& raw) {
     return raw.left(cut) + (raw.contains("\r\n") ? "\r\n" : "\n") + raw.mid(cut);
 }
 
+Read readBytes(QByteArray raw, QStringList& attachments, int depth) {
+    // GMime keeps header values as C strings, cut at a NUL; a NUL is a blank in every text here,
+    // and attachments are never saved, so a blank for it loses nothing.
+    raw.replace('\0', ' ');
+    raw = closeAddressComments(endHeaders(raw));
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size())));
+    GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    std::unique_ptr<GMimeParserOptions, OptionsFree> options(g_mime_parser_options_new());
+    g_mime_parser_options_set_rfc2047_compliance_mode(options.get(), GMIME_RFC_COMPLIANCE_LOOSE);
+    g_mime_parser_options_set_parameter_compliance_mode(options.get(), GMIME_RFC_COMPLIANCE_LOOSE);
+    GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options.get()));
+    if (!message)
+        return {};
+    return readMessage(message.get(), attachments, depth);
+}
+
 } // namespace
 
 QString decodeHeader(const QByteArray& raw) {
@@ -549,83 +581,205 @@ QString decodeHeader(const QByteArray& raw) {
     return blankControls(out).trimmed();
 }
 
-QString htmlToText(const QString& html) {
-    QString text = html;
-    static const QRegularExpression hidden(QStringLiteral("<(script|style|head)\\b.*?</\\1\\s*>"),
-                                           QRegularExpression::CaseInsensitiveOption |
-                                               QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression comment(QStringLiteral("<!--.*?-->"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression space(QStringLiteral("[ \\t\\r\\n]+"));
-    static const QRegularExpression lineBreak(
-        QStringLiteral("<(br|/p|/div|/tr|/li|/h[1-6]|/blockquote|/pre|/table)\\b[^>]*>"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    static const QRegularExpression entity(QStringLiteral("&(#[0-9]+|#[xX][0-9a-fA-F]+|[a-zA-Z]+);"));
-    text.remove(hidden);
-    text.remove(comment);
-    text.replace(space, QStringLiteral(" "));
-    text.replace(lineBreak, QStringLiteral("\n"));
-    text.remove(tag);
-    QString out;
-    qsizetype at = 0;
-    auto it = entity.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(text).mid(at, m.capturedStart() - at);
-        const QString name = m.captured(1);
-        QString replacement = m.captured(0);
-        if (name.startsWith(QLatin1Char('#'))) {
-            bool ok = false;
-            const uint code = name.startsWith(QStringLiteral("#x"), Qt::CaseInsensitive)
-                                  ? name.mid(2).toUInt(&ok, 16)
-                                  : name.mid(1).toUInt(&ok, 10);
-            if (ok && code > 0 && code <= 0x10FFFF) {
-                const char32_t c = code;
-                replacement = QString::fromUcs4(&c, 1);
+namespace {
+
+bool named(const xmlChar* name, std::initializer_list<const char*> names) {
+    const char* text = reinterpret_cast<const char*>(name);
+    return text &&
+           std::any_of(names.begin(), names.end(), [&](const char* n) { return qstricmp(text, n) == 0; });
+}
+
+bool hidden(const xmlChar* name) {
+    return named(name, {"script", "style", "head", "title", "template"});
+}
+
+bool block(const xmlChar* name) {
+    return named(name, {"p",       "div",        "tr",     "li",         "h1",      "h2",      "h3",
+                        "h4",      "h5",         "h6",     "blockquote", "pre",     "table",   "ul",
+                        "ol",      "dl",         "dt",     "dd",         "hr",      "address", "center",
+                        "section", "article",    "header", "footer",     "nav",     "aside",   "main",
+                        "figure",  "figcaption", "form",   "fieldset",   "caption", "details", "summary"});
+}
+
+// The text as a reader sees it: blanks and line ends of the source one blank, none at a line's
+// start or end; inside <pre> as they stand.
+class TextOut {
+public:
+    void append(QStringView text, bool pre) {
+        for (const QChar c : text) {
+            if (pre && c == QLatin1Char('\r'))
+                continue;
+            if (pre && c == QLatin1Char('\n')) {
+                lineEnd();
+            } else if (!pre && (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
+                                c == QLatin1Char('\n') || c == QLatin1Char('\f'))) {
+                blank_ = !atLineStart();
+            } else {
+                if (blank_)
+                    text_ += QLatin1Char(' ');
+                blank_ = false;
+                text_ += c == QChar(0xA0) ? QChar(u' ') : c;
             }
-        } else if (name == QStringLiteral("amp")) {
-            replacement = QStringLiteral("&");
-        } else if (name == QStringLiteral("lt")) {
-            replacement = QStringLiteral("<");
-        } else if (name == QStringLiteral("gt")) {
-            replacement = QStringLiteral(">");
-        } else if (name == QStringLiteral("quot")) {
-            replacement = QStringLiteral("\"");
-        } else if (name == QStringLiteral("apos")) {
-            replacement = QStringLiteral("'");
-        } else if (name == QStringLiteral("nbsp")) {
-            replacement = QStringLiteral(" ");
         }
-        out += replacement;
-        at = m.capturedEnd();
     }
-    out += QStringView(text).mid(at);
-    QStringList lines = out.split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        line = line.trimmed();
-    return lines.join(QLatin1Char('\n')).trimmed();
+    void blank() { blank_ = !atLineStart(); }
+    void lineEnd() {
+        while (text_.endsWith(QLatin1Char(' ')))
+            text_.chop(1);
+        text_ += QLatin1Char('\n');
+        blank_ = false;
+    }
+    void blockEnd() {
+        if (!atLineStart())
+            lineEnd();
+    }
+    QString text() const { return text_.trimmed(); }
+
+private:
+    bool atLineStart() const { return text_.isEmpty() || text_.endsWith(QLatin1Char('\n')); }
+    QString text_;
+    bool blank_ = false; // a blank waits for the next character of the line
+};
+
+// Elements open deeper than this end a reading: libxml2 looks for an end tag's element through all
+// the open ones, so that a stack deep without bound and end tags to match make it quadratic. What
+// follows is read again, from the tag on; so many times at most, then it is left out with a note.
+constexpr int kHtmlDepth = 256;
+constexpr int kHtmlReadings = 64;
+
+struct HtmlReading {
+    TextOut out;
+    int hidden = 0; // script, style, … elements open
+    int pre = 0;
+    qsizetype resumeAt = -1; // where the next reading starts, when this one stopped
+};
+
+HtmlReading& readingOf(void* context) {
+    return *static_cast<HtmlReading*>(static_cast<htmlParserCtxtPtr>(context)->_private);
+}
+
+void onStart(void* context, const xmlChar* name, const xmlChar**) {
+    auto* parser = static_cast<htmlParserCtxtPtr>(context);
+    HtmlReading& reading = readingOf(context);
+    if (parser->nameNr > kHtmlDepth && parser->input) {
+        reading.resumeAt = qsizetype(parser->input->consumed) + (parser->input->cur - parser->input->base);
+        xmlStopParser(parser);
+    }
+    if (hidden(name) && reading.resumeAt < 0) {
+        ++reading.hidden;
+        return;
+    }
+    if (reading.hidden > 0)
+        return;
+    // The tag a reading stops at still breaks its line.
+    if (named(name, {"br"}))
+        reading.out.lineEnd();
+    else if (block(name))
+        reading.out.blockEnd();
+    if (named(name, {"pre"}) && reading.resumeAt < 0)
+        ++reading.pre;
+}
+
+void onEnd(void* context, const xmlChar* name) {
+    HtmlReading& reading = readingOf(context);
+    if (reading.resumeAt >= 0)
+        return;
+    if (hidden(name)) {
+        reading.hidden = std::max(reading.hidden - 1, 0);
+        return;
+    }
+    if (reading.hidden > 0)
+        return;
+    if (block(name))
+        reading.out.blockEnd();
+    else if (named(name, {"td", "th"}))
+        reading.out.blank();
+    if (named(name, {"pre"}))
+        reading.pre = std::max(reading.pre - 1, 0);
+}
+
+void onText(void* context, const xmlChar* text, int length) {
+    HtmlReading& reading = readingOf(context);
+    if (reading.hidden > 0 || reading.resumeAt >= 0)
+        return;
+    reading.out.append(QString::fromUtf8(reinterpret_cast<const char*>(text), length), reading.pre > 0);
+}
+
+struct ParserFree {
+    void operator()(htmlParserCtxtPtr parser) const { htmlFreeParserCtxt(parser); }
+};
+
+// One reading of the HTML from `from` on; where the next one starts, or -1 at the end.
+qsizetype readHtml(const QByteArray& utf8, qsizetype from, HtmlReading& reading) {
+    const qsizetype size = std::min<qsizetype>(utf8.size() - from, INT_MAX);
+    std::unique_ptr<htmlParserCtxt, ParserFree> parser(
+        htmlCreateMemoryParserCtxt(utf8.constData() + from, int(size)));
+    if (!parser || !parser->sax)
+        return -1;
+    htmlCtxtUseOptions(parser.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+    // The text is UTF-8 whatever a <meta> in it says: its charset was the part's, and is undone.
+    if (xmlCharEncodingHandlerPtr utf8Handler = xmlFindCharEncodingHandler("UTF-8"))
+        xmlSwitchToEncoding(parser.get(), utf8Handler);
+    // No tree: the text is taken as the parser finds it.
+    xmlSAXHandler* sax = parser->sax;
+    sax->internalSubset = nullptr;
+    sax->externalSubset = nullptr;
+    sax->startDocument = nullptr;
+    sax->endDocument = nullptr;
+    sax->comment = nullptr;
+    sax->processingInstruction = nullptr;
+    sax->reference = nullptr;
+    sax->startElement = onStart;
+    sax->endElement = onEnd;
+    sax->characters = onText;
+    sax->ignorableWhitespace = onText;
+    sax->cdataBlock = onText;
+    parser->_private = &reading;
+    reading.hidden = 0;
+    reading.pre = 0;
+    reading.resumeAt = -1;
+    htmlParseDocument(parser.get());
+    if (parser->myDoc)
+        xmlFreeDoc(parser->myDoc);
+    if (reading.resumeAt < 0)
+        return -1;
+    qsizetype next = from + reading.resumeAt;
+    // The tag that went too deep is left out, its end with it.
+    if (utf8.mid(next, 2) == "/>")
+        next += 2;
+    else if (utf8.mid(next, 1) == ">")
+        next += 1;
+    return next < utf8.size() ? next : -1;
+}
+
+} // namespace
+
+QString htmlToText(const QString& html) {
+    if (!mail_transfer::internal::libxml2().available())
+        return html;
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+    // A byte order mark would be passed over, and the places the readings resume at with it.
+    const QByteArray utf8 = (html.startsWith(QChar(0xFEFF)) ? html.mid(1) : html).toUtf8();
+    HtmlReading reading;
+    qsizetype from = 0;
+    for (int count = 0; from >= 0 && from < utf8.size(); ++count) {
+        if (count == kHtmlReadings) {
+            reading.out.blockEnd();
+            reading.out.append(u"（ここから先は HTML の入れ子が深すぎるため表示しません）", false);
+            break;
+        }
+        from = readHtml(utf8, from, reading);
+    }
+    return reading.out.text();
 }
 
 Message read(const QByteArray& bytes) {
     if (!mail_transfer::internal::gmime().available())
         return {};
-    initGMime();
-    // GMime keeps header values as C strings, cut at a NUL; a NUL is a blank in every text here,
-    // and attachments are never saved, so a blank for it loses nothing.
-    QByteArray raw = bytes;
-    raw.replace('\0', ' ');
-    raw = closeAddressComments(endHeaders(raw));
-    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size())));
-    GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-    std::unique_ptr<GMimeParserOptions, OptionsFree> options(g_mime_parser_options_new());
-    g_mime_parser_options_set_rfc2047_compliance_mode(options.get(), GMIME_RFC_COMPLIANCE_LOOSE);
-    g_mime_parser_options_set_parameter_compliance_mode(options.get(), GMIME_RFC_COMPLIANCE_LOOSE);
-    GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options.get()));
+    mail_transfer::internal::initGMime();
     Message out;
-    if (!message)
-        return out;
-    const Read read = readMessage(message.get(), out.attachments, 0);
+    const Read read = readBytes(bytes, out.attachments, 0);
     out.subject = read.subject;
     out.from = read.from;
     out.date = read.date;

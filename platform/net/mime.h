@@ -13,10 +13,11 @@ struct Message {
     QString subject;
     QString from;            // "Name <addr>", the name quoted as a phrase when it needs to be; or just "addr"
     QString date;            // local "yyyy/MM/dd HH:mm", or the header's text when it is no date
-    QStringList attachments; // their file names
-    // The text: the first text/plain without a file name that is no attachment, else the HTML as
-    // text, else a text part with a file name; then each forwarded message under its own From, Date
-    // and Subject, eight deep; CRLF lines.
+    QStringList attachments; // their file names, in the order of the message
+    // The text: every text part that is no attachment, in the order of the message, each after a
+    // blank line, HTML as text; of alternatives one, the plain text when there is one; a text part
+    // with a file name only when there is no other text. Each forwarded message in its place under
+    // its own From, Date and Subject, eight deep. CRLF lines.
     QString body;
 };
 
@@ -28,7 +29,9 @@ Message read(const QByteArray& raw);
 // controls as blanks, trimmed.
 QString decodeHeader(const QByteArray& raw);
 
-// HTML as the text a reader sees: tags dropped, lines at block ends, entities decoded.
+// HTML as the text a reader sees, read by libxml2's HTML parser (linear in its length, every
+// entity of HTML): scripts, styles and the head left out, blanks collapsed but inside <pre>, lines
+// at <br> and around blocks, cells apart. Without libxml2 the HTML as it stands.
 QString htmlToText(const QString& html);
 
 // Whether every comment and quoted text of an address text is closed, read as GMime's address

@@ -1,16 +1,50 @@
-// The GMime calls of this folder, each finding the real one when it is first made; libcurl's are
-// platform/curl's.
+// The GMime and libxml2 calls of this folder, each finding the real one when it is first made;
+// libcurl's are platform/curl's.
 #include "net_libraries.h"
 
 #include "platform/curl/curl_library.h"
 
 #include <gmime/gmime.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <mutex>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MORVIK_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORVIK_LSAN 1
+#endif
+#endif
+#ifdef MORVIK_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace mail_transfer::internal {
 
 platform::SharedLibrary& gmime() {
     static platform::SharedLibrary libgmime("libgmime-3.0.so.0", "mail is not read or sent");
     return libgmime;
+}
+
+platform::SharedLibrary& libxml2() {
+    static platform::SharedLibrary library("libxml2.so.2", "HTML mail is shown as its source");
+    return library;
+}
+
+void initGMime() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+#ifdef MORVIK_LSAN
+        // GMime's type table drops the entries it registered itself when they are registered again,
+        // once per process: no loss worth a sanitizer's report.
+        __lsan::ScopedDisabler keepsItsTable;
+#endif
+        g_mime_init();
+        for (const char* subtype : kMessageSubtypes)
+            g_mime_object_register_type("message", subtype, g_mime_part_get_type());
+    });
 }
 
 QString missingLibraries(bool needsCurl, bool needsGMime) {
@@ -26,6 +60,7 @@ QString missingLibraries(bool needsCurl, bool needsGMime) {
 } // namespace mail_transfer::internal
 
 using mail_transfer::internal::gmime;
+using mail_transfer::internal::libxml2;
 
 MORVIK_FORWARD(gmime(), gboolean, g_mime_content_type_is_type,
                (GMimeContentType * content_type, const char* type, const char* subtype),
@@ -70,6 +105,8 @@ MORVIK_FORWARD(gmime(), const char*, g_mime_object_get_content_type_parameter,
 MORVIK_FORWARD(gmime(), GMimeHeaderList*, g_mime_object_get_header_list, (GMimeObject * object), (object),
                nullptr)
 MORVIK_FORWARD(gmime(), GType, g_mime_object_get_type, (void), (), 0)
+MORVIK_FORWARD_VOID(gmime(), g_mime_object_register_type,
+                    (const char* type, const char* subtype, GType object_type), (type, subtype, object_type))
 MORVIK_FORWARD_VOID(gmime(), g_mime_object_set_header,
                     (GMimeObject * object, const char* header, const char* value, const char* charset),
                     (object, header, value, charset))
@@ -123,3 +160,16 @@ MORVIK_FORWARD_VOID(gmime(), internet_address_set_name, (InternetAddress * ia, c
 MORVIK_FORWARD(gmime(), char*, internet_address_to_string,
                (InternetAddress * ia, GMimeFormatOptions* options, gboolean encode), (ia, options, encode),
                nullptr)
+
+MORVIK_FORWARD(libxml2(), htmlParserCtxtPtr, htmlCreateMemoryParserCtxt, (const char* buffer, int size),
+               (buffer, size), nullptr)
+MORVIK_FORWARD(libxml2(), int, htmlCtxtUseOptions, (htmlParserCtxtPtr ctxt, int options), (ctxt, options), -1)
+MORVIK_FORWARD_VOID(libxml2(), htmlFreeParserCtxt, (htmlParserCtxtPtr ctxt), (ctxt))
+MORVIK_FORWARD(libxml2(), int, htmlParseDocument, (htmlParserCtxtPtr ctxt), (ctxt), -1)
+MORVIK_FORWARD(libxml2(), xmlCharEncodingHandlerPtr, xmlFindCharEncodingHandler, (const char* name), (name),
+               nullptr)
+MORVIK_FORWARD_VOID(libxml2(), xmlFreeDoc, (xmlDocPtr doc), (doc))
+MORVIK_FORWARD_VOID(libxml2(), xmlInitParser, (void), ())
+MORVIK_FORWARD_VOID(libxml2(), xmlStopParser, (xmlParserCtxtPtr ctxt), (ctxt))
+MORVIK_FORWARD(libxml2(), int, xmlSwitchToEncoding,
+               (xmlParserCtxtPtr ctxt, xmlCharEncodingHandlerPtr handler), (ctxt, handler), -1)

@@ -44,7 +44,7 @@ void initLibraries() {
     static std::once_flag once;
     std::call_once(once, [] {
         curl_global_init(CURL_GLOBAL_DEFAULT);
-        g_mime_init();
+        mail_transfer::internal::initGMime();
     });
 }
 

@@ -54,6 +54,13 @@ pop3_figures() {
 unpack_figures() {
     lines "$1" "^small: morvik ${n}s, bsdtar ${n}s, ratio $n$" "^large: morvik ${n}s, bsdtar ${n}s, ratio $n$"
 }
+html_mail_figures() {
+    local shape
+    for shape in 'unclosed style' 'unclosed script' 'nested divs' 'stray end tags' entities 'unclosed comments' \
+        'open attributes' tables; do
+        lines "$1" "^$shape +$n +$n +$n$" || return 1
+    done
+}
 idle_figures() {
     local program
     for program in morvik 'morvik at HEAD' oneko gnubiff 'bare Qt window, empty 100 ms timer'; do
@@ -79,6 +86,7 @@ else
     echo "bench: pop3.sh skipped: it needs root or sudo rights without a password (its mail belongs to nobody)"
 fi
 run unpack.sh unpack_figures bash "$bench/unpack.sh" 1
+run html_mail.sh html_mail_figures bash "$bench/html_mail.sh" 0.1
 # Against the last commit, so that its comparison runs too: its tree is moved on from the last
 # revision built there, so only what changed is built again.
 run idle.sh idle_figures env SETTLE=1 STRACE_SECONDS=1 MAP_RUNS=1 bash "$bench/idle.sh" --against HEAD 2

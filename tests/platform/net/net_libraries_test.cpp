@@ -2,6 +2,7 @@
 // once, naming it, and no server is contacted.
 #include "platform/curl/curl_library.h"
 #include "platform/net/mail_transfer.h"
+#include "platform/net/mime.h"
 #include "platform/net/net_libraries.h"
 
 #include <arpa/inet.h>
@@ -87,5 +88,16 @@ INSTANTIATE_TEST_SUITE_P(Libraries, WithoutLibrary,
                          ::testing::Values(Case{"libcurl", platform::curl::library, false},
                                            Case{"GMime", gmime, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Without libxml2 an HTML mail is still read: its HTML as it stands, nothing of it lost.
+TEST(WithoutLibxml2, AnHtmlMailShowsItsSource) {
+    mail_transfer::internal::libxml2().pretendMissing(true);
+    const platform::mime::Message m =
+        platform::mime::read("From: a@example.com\r\nSubject: h\r\nContent-Type: text/html; "
+                             "charset=UTF-8\r\n\r\n<p>本文&hellip;</p>");
+    mail_transfer::internal::libxml2().pretendMissing(false);
+    EXPECT_EQ(m.subject, QStringLiteral("h"));
+    EXPECT_EQ(m.body, QStringLiteral("<p>本文&hellip;</p>"));
+}
 
 } // namespace

@@ -203,12 +203,91 @@ INSTANTIATE_TEST_SUITE_P(
                   "From: a@example.com\r\nTo: b@example.com,\r\nc@example.com\r\nX-Empty:\r\nSubject: kept\r\n"
                   "Content-Type: text/plain; charset=ISO-2022-JP\r\n\r\n\x1b$B$3$s$K$A$O\x1b(B\r\n",
                   "kept", "a@example.com", "こんにちは\r\n"},
-        // Text that looks like a field stays text: after the missing blank line, and after a real one.
-        BytesCase{"field_like_text",
-                  "From: a@example.com\r\nSubject: s\r\nHello\r\nNote: at five\r\n\r\nbye\r\n", "s",
-                  "a@example.com", "Hello\r\nNote: at five\r\n\r\nbye\r\n"},
+        // A stray line last in a block that ends with its blank line (a field's second line that
+        // lost its fold) is passed over, as GMime reads it: the body after the blank line is clean.
+        BytesCase{"stray_line_last",
+                  "From: a@example.com\r\nSubject: =?ISO-2022-JP?B?GyRCJCpDTiRpJDskThsoQg==?=\r\n"
+                  "=?ISO-2022-JP?B?GyRCQjMkLSRHJDkbKEI=?=\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n"
+                  "=?ISO-2022-JP?B?GyRCQjMkLSRHJDkbKEI=?=\r\n\r\n\x1b$BK\\J8$G$9\x1b(B\r\n",
+                  "お知らせの", "a@example.com", "本文です\r\n"},
+        BytesCase{"stray_address_last",
+                  "From: a@example.com\r\nSubject: cc\r\nCc: x@example.jp,\r\ny@example.jp\r\n\r\ntext\r\n",
+                  "cc", "a@example.com", "text\r\n"},
+        // Text that looks like a field stays text after the missing blank line, and after a real one.
+        BytesCase{"field_like_text", "From: a@example.com\r\nSubject: s\r\nHello\r\nNote: at five\r\nbye\r\n",
+                  "s", "a@example.com", "Hello\r\nNote: at five\r\nbye\r\n"},
+        // No header at all: a blank line further on is the text's own.
+        BytesCase{"no_header_paragraphs", "Dear all,\r\n\r\nthanks\r\n", "", "", "Dear all,\r\n\r\nthanks\r\n"},
         BytesCase{"field_like_body", "From: a@example.com\r\nSubject: s\r\n\r\nNote: at five\r\nTo: you\r\n",
-                  "s", "a@example.com", "Note: at five\r\nTo: you\r\n"}),
+                  "s", "a@example.com", "Note: at five\r\nTo: you\r\n"},
+        // Every text of a message is shown, in its order, each after a blank line; the files between
+        // them are listed where they stand.
+        BytesCase{"text_picture_text",
+                  "From: a@example.com\r\nSubject: m\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                  "--b\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n写真を送ります\r\n"
+                  "--b\r\nContent-Type: image/jpeg; name=\"a.jpg\"\r\nContent-Disposition: inline\r\n\r\n/9j/\r\n"
+                  "--b\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\nもう一枚\r\n"
+                  "--b\r\nContent-Type: image/jpeg; name=\"b.jpg\"\r\n\r\n/9j/\r\n"
+                  "--b\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n以上です\r\n--b--\r\n",
+                  "m", "a@example.com", "写真を送ります\r\n\r\nもう一枚\r\n\r\n以上です", "a.jpg\tb.jpg"},
+        // A mailing list's plain footer after an HTML text: both, the HTML as text.
+        BytesCase{"html_and_footer",
+                  "From: a@example.com\r\nSubject: ml\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                  "--b\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
+                  "--a\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n<p>今月の<b>お知らせ</b></p><p>以上</p>\r\n"
+                  "--a--\r\n"
+                  "--b\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n-- \r\nml@example.jp\r\n--b--\r\n",
+                  "ml", "a@example.com", "今月のお知らせ\r\n以上\r\n\r\n-- \r\nml@example.jp"},
+        // Of alternatives the plain text, once, wherever it stands among them.
+        BytesCase{"alternative_plain_last",
+                  "From: a@example.com\r\nSubject: alt\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
+                  "--a\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n<p>HTMLの方</p>\r\n"
+                  "--a\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n平文の方\r\n--a--\r\n",
+                  "alt", "a@example.com", "平文の方"},
+        // A digest: its messages in their place, between the contents and the footer.
+        BytesCase{"digest",
+                  "From: ml@example.jp\r\nSubject: digest\r\nContent-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
+                  "--m\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n目次: 2通\r\n"
+                  "--m\r\nContent-Type: multipart/digest; boundary=\"d\"\r\n\r\n"
+                  "--d\r\n\r\nFrom: b@example.jp\r\nSubject: one\r\n\r\n一通目\r\n"
+                  "--d\r\n\r\nFrom: c@example.jp\r\nSubject: two\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n"
+                  "<div>二通目</div>\r\n--d--\r\n"
+                  "--m\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n配信停止はこちら\r\n--m--\r\n",
+                  "digest", "ml@example.jp",
+                  "目次: 2通\r\n\r\n-------- 転送されたメッセージ --------\r\n差出人: b@example.jp\r\n件名: one\r\n\r\n"
+                  "一通目\r\n\r\n-------- 転送されたメッセージ --------\r\n差出人: c@example.jp\r\n件名: two\r\n\r\n"
+                  "二通目\r\n\r\n配信停止はこちら"},
+        // HTML read as a browser reads it: every named entity, scripts, styles and comments left
+        // out, a style never closed hiding the rest, cells apart, <pre> as it stands.
+        BytesCase{"html_entities",
+                  "From: a@example.com\r\nSubject: h\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n"
+                  "<p>&copy; 2026 株式会社 &yen;1,000 &hellip; 次へ&rarr; &mdash; &eacute;</p>\r\n",
+                  "h", "a@example.com", "© 2026 株式会社 ¥1,000 … 次へ→ — é"},
+        BytesCase{"html_hidden",
+                  "From: a@example.com\r\nSubject: h\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n"
+                  "<html><head><title>題</title></head><body><script>x = '<p>no</p>';</script><!-- <p>no</p> -->"
+                  "<p>見える</p><style>p { color: red }<p>見えない\r\n",
+                  "h", "a@example.com", "見える"},
+        BytesCase{"html_layout",
+                  "From: a@example.com\r\nSubject: h\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n"
+                  "<table><tr><td>名前</td><td>山田</td></tr><tr><td>年</td><td>30</td></tr></table>"
+                  "<div><div>入れ子</div></div><ul><li>一</li><li>二</li></ul>改行<br><br>空行の後"
+                  "<pre>  字下げ\r\n    もっと</pre>\r\n",
+                  "h", "a@example.com",
+                  "名前 山田\r\n年 30\r\n入れ子\r\n一\r\n二\r\n改行\r\n\r\n空行の後\r\n  字下げ\r\n    もっと"},
+        // A part labelled UTF-8 whose HTML still names the charset it was first written in.
+        BytesCase{"html_stale_meta",
+                  "From: a@example.com\r\nSubject: h\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n"
+                  "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+                  "</head><body>日本語</body></html>\r\n",
+                  "h", "a@example.com", "日本語"},
+        // A forwarded message whose type GMime reads with blanks in it is read as a message of its
+        // own: its sender's comment never closed is closed, as the outer one's would be.
+        BytesCase{"forward_blank_in_type",
+                  "From: a@example.com\r\nSubject: fwd\r\nContent-Type: message   /rfc822\r\n\r\n"
+                  "From: s@[192.0.2.1] (x\r\nSubject: inner\r\n\r\n元の本文\r\n",
+                  "fwd", "a@example.com",
+                  "-------- 転送されたメッセージ --------\r\n差出人: x <s@[192.0.2.1]>\r\n件名: inner\r\n\r\n元の本文\r\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // However deep forwards are nested, she shows the first levels and stops.
@@ -219,6 +298,27 @@ TEST(ReadMail, ShowsNestedForwardsToALimit) {
     const platform::mime::Message m = platform::mime::read(raw);
     EXPECT_EQ(m.body.count(QStringLiteral("-------- 転送されたメッセージ --------")), 8);
     EXPECT_FALSE(m.body.contains(QStringLiteral("bottom")));
+}
+
+// HTML nested deeper than libxml2 reads in one go keeps all of its text; nested without end, it
+// shows its text up to a depth and says that the rest is left out.
+TEST(ReadMail, ReadsDeepHtmlToALimit) {
+    const QByteArray head = "From: a@example.com\r\nSubject: deep\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n";
+    QByteArray deep;
+    for (int level = 0; level < 1000; ++level)
+        deep += "<div><font>" + QByteArray::number(level) + " ";
+    const QStringList lines = platform::mime::read(head + deep + "end").body.split(QStringLiteral("\r\n"));
+    for (int level = 0; level < 999; ++level)
+        EXPECT_TRUE(lines.contains(QString::number(level))) << level;
+    EXPECT_EQ(lines.last(), QStringLiteral("999 end"));
+
+    QByteArray endless;
+    for (int level = 0; level < 40000; ++level)
+        endless += "<b>x";
+    const platform::mime::Message cut = platform::mime::read(head + endless);
+    EXPECT_TRUE(cut.body.startsWith(QStringLiteral("xxx")));
+    EXPECT_GT(cut.body.count(QLatin1Char('x')), 10000);
+    EXPECT_TRUE(cut.body.endsWith(QStringLiteral("（ここから先は HTML の入れ子が深すぎるため表示しません）")));
 }
 
 } // namespace
