@@ -174,7 +174,7 @@ printf '\nThe sink of each one'"'"'s sound server while at rest, looked at once 
 printf '| program | sink states seen | streams at the end |\n|---|---|---|\n'
 for name in "${sounding[@]}"; do
     printf '| %s | %s | %s |\n' "$(label "$name")" \
-        "$(tr ' ' '\n' <<<"${states[$name]}" | grep -v '^$' | sort | uniq -c | awk '{printf "%s%s %d", NR > 1 ? ", " : "", $2, $1}')" \
+        "$(tr ' ' '\n' <<<"${states[$name]}" | grep -v '^$' | sort | uniq -c | awk '{printf "%s%s %d", (NR > 1 ? ", " : ""), $2, $1}')" \
         "$(sink "$name" morvik_sink_inputs)"
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
