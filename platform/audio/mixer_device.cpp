@@ -67,6 +67,7 @@ void closeDevice() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         Mix_Quit();
     };
+    settle();
     try {
         closer = std::thread(close);
     } catch (const std::system_error&) {
