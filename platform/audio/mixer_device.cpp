@@ -28,6 +28,7 @@ constexpr int kFrames = 4096;
 bool opened = false;
 unsigned claims = 0;
 bool saidSilent = false;
+bool noRealDevice = false;
 bool exitHookSet = false;
 std::thread closer;
 QPointer<QTimer> letGoTimer;
@@ -139,10 +140,13 @@ bool open() {
     // reads, and the session could no longer end her.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const bool chosen = qEnvironmentVariableIsSet("SDL_AUDIODRIVER");
-    bool ok = (chosen || soundOutputVisible()) && openWith(nullptr);
+    bool ok = !noRealDevice && (chosen || soundOutputVisible()) && openWith(nullptr);
     if (!ok) {
+        // Once a real device failed her, every later opening is silent too: trying again at each
+        // clip would cost each one the tries, and fill standard error with ALSA's complaints.
+        noRealDevice = true;
         ok = openWith("dummy");
-        SDL_ResetHint(SDL_HINT_AUDIODRIVER); // a later opening looks for a real device again
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
     if (!ok)
         return false;

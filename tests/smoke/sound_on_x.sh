@@ -4,6 +4,7 @@
 # stream is gone, the sink rests and no SDL audio thread is left, and so it stays for a while;
 # her farewell opens it again and is heard (the sink's monitor records sound). Started asleep, she
 # rests after her greeting until her falling-asleep clip opens a stream again, kept between clips.
+# With the sound server gone she goes on silently, saying so once.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/../../scripts/sound_server.sh"
 program=$1
@@ -71,4 +72,22 @@ wait_output 30 streams >/dev/null || { echo "no stream for her falling-asleep cl
 sleep 4
 [[ $(grep -c ' play temp6\.mp3' "$MORVIK_TRACE") -ge 2 ]] || { echo "asleep, her clip was not said again"; exit 1; }
 [[ -n $(streams) ]] || { echo "asleep, the stream was let go between her clips"; exit 1; }
+
+# A sound server that is named but gone: she says once that she has no sound device and goes on
+# silently; the openings after the first try no real device again (nothing more on standard error).
+kill "$SMOKE_APP"
+wait_exit
+: >"$MORVIK_TRACE"
+export PULSE_SERVER=unix:$SMOKE_WORK/gone/native
+start_morvik "$program" 300 200
+wait_greeting
+said=$(wc -l <"$SMOKE_WORK/stderr")
+for _ in $(seq 150); do
+    [[ $(grep -c ' play temp6\.mp3' "$MORVIK_TRACE") -ge 2 ]] && break
+    sleep 0.1
+done
+[[ $(grep -c ' play temp6\.mp3' "$MORVIK_TRACE") -ge 2 ]] || { echo "without a sound server, she said nothing asleep"; exit 1; }
+[[ $(grep -c 'no sound device' "$SMOKE_WORK/stderr") == 1 ]] ||
+    { echo "no sound device was not said once:"; cat "$SMOKE_WORK/stderr"; exit 1; }
+(($(wc -l <"$SMOKE_WORK/stderr") == said)) || { echo "a later opening said more:"; cat "$SMOKE_WORK/stderr"; exit 1; }
 echo ok
