@@ -10,8 +10,9 @@
 //
 // When no sound device can be opened (no sound server, no card, or SDL_AUDIODRIVER=dummy), SDL's
 // dummy driver is used: it consumes the mixed sound at the real rate, so clips and songs still end
-// on time, silently. That is said once per process on standard error. open() fails only when even
-// that is impossible.
+// on time, silently. That is said once per process on standard error, and from then on every
+// opening is silent without trying a real device again. open() fails only when even that is
+// impossible.
 //
 // The device mixes MP3 clips on kClipChannel; MIDI songs use the mixer's single music stream, whose
 // current user is musicOwner (a token the sequencer sets, so it can tell that its song still plays).
