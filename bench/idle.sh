@@ -2,14 +2,20 @@
 # bench/idle.sh [--against REV]... [SECONDS]: what the resting character costs, beside two other
 # resident X programs measured in the same run (oneko, an animated cat, and gnubiff, a GTK mail
 # notifier) and a bare Qt window with an empty 100 ms timer (what any Qt program pays for her 100 ms
-# beat), each on a private Xvfb server. Prints CPU of one core, RSS, context switches and wake-ups
+# beat), each on a private Xvfb server with a sound server of its own (PulseAudio with a null sink,
+# as scripts/sound_server.sh starts it: a desktop has one, and what she costs depends on it). Her
+# rows: awake; asleep (started so with MORVIK_ASLEEP: she says her falling-asleep clip every 3 s);
+# awake with SDL's silent driver (SDL_AUDIODRIVER=dummy), as on a machine without sound; an earlier
+# revision's only awake. Prints CPU of one core, RSS, context switches and wake-ups
 # (the voluntary ones: a thread that slept woke; the others are preemptions, which the machine's load
 # decides) of all threads per second over SECONDS (30) after a settle (SETTLE, 15 s: her bow and the
 # greeting's clip are over by then, so she is at rest), her wake-ups by thread, the system calls she
 # makes in STRACE_SECONDS (10; strace -c -f), and how fast her window maps after exec beside a bare
 # Qt window of the same size (median of MAP_RUNS, 5), with a session bus as every desktop has one
 # and without one, where Qt's accessibility bridge has a bus started (dbus-launch) when the event
-# loop starts: a bare window shown from its event loop, as she is, pays that too.
+# loop starts: a bare window shown from its event loop, as she is, pays that too. While they rest,
+# the state of each sound server's sink is looked at every second (RUNNING while a stream plays on
+# it; IDLE, then SUSPENDED, once none does), with the streams left at the end.
 # --against REV also builds her program as it was at REV (a git revision: a branch, a tag, a
 # commit; given again, at each) and measures it beside today's in the same run, on the same load,
 # with the ratios of the two: figures of separate runs differ more than a slip does. The Nth REV's
@@ -30,6 +36,7 @@ settle=${SETTLE:-15}
 strace_seconds=${STRACE_SECONDS:-10}
 map_runs=${MAP_RUNS:-5}
 source "$root/scripts/lib.sh"
+source "$root/scripts/sound_server.sh"
 morvik_install_deps build bench-idle
 morvik_build
 morvik=$MORVIK_BUILD/bin/morvik
@@ -85,7 +92,6 @@ settled_home() { # settled_home NAME: makes the folder, prints it
     echo "$work/home-$1"
 }
 mkdir -p "$work/xdg"
-export SDL_AUDIODRIVER=dummy
 
 # A session bus of this run's own, as a desktop session has.
 dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 3>"$work/bus.address" 4>"$work/bus.pid"
@@ -93,15 +99,23 @@ bus_pid=$(<"$work/bus.pid")
 bus_address=$(<"$work/bus.address")
 export DBUS_SESSION_BUS_ADDRESS=$bus_address
 
-start() { # start NAME COMMAND...: on its own display, with its own folders; records the pid
+declare -A server_of cookie_of
+start() { # start NAME COMMAND...: on its own display and sound server, with its own folders; records the pid
     local name=$1 display
     shift
     xvfb "$name"
+    morvik_sound_server "$work/sound-$name"
+    pids+=("$MORVIK_SOUND_SERVER")
+    server_of[$name]=$PULSE_SERVER cookie_of[$name]=$PULSE_COOKIE
     mkdir -m 700 -p "$work/runtime-$name"
     DISPLAY=:$display HOME=$work/xdg MORVIK_HOME=$(settled_home "$name") XDG_RUNTIME_DIR=$work/runtime-$name \
         QT_QPA_PLATFORM=xcb "$@" >"$work/$name.log" 2>&1 &
     eval "pid_$name=$!"
     pids+=($!)
+    unset PULSE_SERVER PULSE_COOKIE
+}
+sink() { # sink NAME FUNCTION: runs morvik_sink_state or morvik_sink_inputs on NAME's sound server
+    PULSE_SERVER=${server_of[$1]} PULSE_COOKIE=${cookie_of[$1]} "$2"
 }
 
 # CPU time in nanoseconds, summed over the threads (schedstat); clock ticks of 10 ms were too coarse
@@ -113,8 +127,12 @@ switches() { # switches PID [voluntary_]: the context switches of its threads, a
 }
 rss_mb() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
 
-programs=(morvik "${earlier[@]}" oneko gnubiff qt_tick)
+programs=(morvik morvik_asleep morvik_dummy "${earlier[@]}" oneko gnubiff qt_tick)
 start morvik "$morvik"
+start morvik_asleep env MORVIK_ASLEEP=1 "$morvik"
+start morvik_dummy env SDL_AUDIODRIVER=dummy "$morvik"
+label_of[morvik_asleep]="morvik asleep"
+label_of[morvik_dummy]="morvik, silent sound driver"
 for name in "${earlier[@]}"; do start "$name" "${program_of[$name]}"; done
 start oneko /usr/games/oneko
 start gnubiff gnubiff --noconfigure
@@ -129,19 +147,35 @@ for name in "${programs[@]}"; do
     t0[$name]=$(cpu_ns "$p") s0[$name]=$(switches "$p") v0[$name]=$(switches "$p" voluntary_)
 done
 declare -A tw0
-for task in /proc/"$pid_morvik"/task/*; do
+for task in /proc/"$pid_morvik"/task/* /proc/"$pid_morvik_asleep"/task/*; do
     tw0[${task##*/}]=$(awk '/ctxt_switches/ {s += $2} END {print s + 0}' "$task/status")
 done
-sleep "$seconds"
+# The sinks of her programs, once a second while they rest.
+sounding=(morvik morvik_asleep morvik_dummy "${earlier[@]}")
+declare -A states
+# The figures are per second of the time that really passed: looking at the sinks takes some too.
+began=$(date +%s%N)
+while (($(date +%s%N) - began < seconds * 1000000000)); do
+    sleep 1
+    for name in "${sounding[@]}"; do states[$name]+="$(sink "$name" morvik_sink_state) "; done
+done
 printf '\nAt rest, %s s after a %s s settle:\n\n' "$seconds" "$settle"
 printf '| program | CPU of one core | RSS | context switches/s | wake-ups/s |\n|---|---|---|---|---|\n'
 for name in "${programs[@]}"; do
     p=$(eval echo "\$pid_$name")
+    [[ -n ${elapsed:-} ]] || elapsed=$(awk -v ns=$(($(date +%s%N) - began)) 'BEGIN {printf "%.3f", ns / 1e9}')
     t=$(cpu_ns "$p") s=$(switches "$p") v=$(switches "$p" voluntary_)
     cpu[$name]=$((t - t0[$name])) wakes[$name]=$((v - v0[$name])) rss[$name]=$(rss_mb "$p")
-    awk -v n="$(label "$name")" -v dt="${cpu[$name]}" -v ds=$((s - s0[$name])) -v dv="${wakes[$name]}" -v sec="$seconds" \
+    awk -v n="$(label "$name")" -v dt="${cpu[$name]}" -v ds=$((s - s0[$name])) -v dv="${wakes[$name]}" -v sec="$elapsed" \
         -v rss="${rss[$name]}" \
         'BEGIN {printf "| %s | %.3f%% | %s MB | %.1f | %.1f |\n", n, 100 * dt / 1e9 / sec, rss, ds / sec, dv / sec}'
+done
+printf '\nThe sink of each one'"'"'s sound server while at rest, looked at once a second:\n\n'
+printf '| program | sink states seen | streams at the end |\n|---|---|---|\n'
+for name in "${sounding[@]}"; do
+    printf '| %s | %s | %s |\n' "$(label "$name")" \
+        "$(tr ' ' '\n' <<<"${states[$name]}" | grep -v '^$' | sort | uniq -c | awk '{printf "%s%s %d", (NR > 1 ? ", " : ""), $2, $1}')" \
+        "$(sink "$name" morvik_sink_inputs)"
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
 [[ ${#earlier[@]} -eq 0 ]] || echo
@@ -150,11 +184,13 @@ for name in "${earlier[@]}"; do
         "$(ratio "${rss[morvik]}" "${rss[$name]}")" "$(ratio "${wakes[morvik]}" "${wakes[$name]}")"
 done
 
-printf '\nWake-ups of morvik by thread (context switches/s):\n\n| thread | /s |\n|---|---|\n'
-for task in /proc/"$pid_morvik"/task/*; do
-    now=$(awk '/ctxt_switches/ {s += $2} END {print s + 0}' "$task/status")
-    awk -v n="$(cat "$task/comm")" -v d=$((now - ${tw0[${task##*/}]:-0})) -v sec="$seconds" \
-        'BEGIN {printf "| %s | %.1f |\n", n, d / sec}'
+for name in morvik morvik_asleep; do
+    printf '\nWake-ups of %s by thread (context switches/s):\n\n| thread | /s |\n|---|---|\n' "$(label "$name")"
+    for task in /proc/"$(eval echo "\$pid_$name")"/task/*; do
+        now=$(awk '/ctxt_switches/ {s += $2} END {print s + 0}' "$task/status")
+        awk -v n="$(cat "$task/comm")" -v d=$((now - ${tw0[${task##*/}]:-0})) -v sec="$elapsed" \
+            'BEGIN {printf "| %s | %.1f |\n", n, d / sec}'
+    done
 done
 
 printf '\nSystem calls of morvik in %s s at rest (strace -c -f):\n\n' "$strace_seconds"
@@ -170,7 +206,7 @@ map_once() { # map_once NAME RUN COMMAND...: one figure
     xvfb "map$name$run"
     mkdir -m 700 -p "$work/runtime-$name$run"
     DISPLAY=:$display HOME=$work/xdg MORVIK_HOME=$(settled_home "map$name$run") QT_QPA_PLATFORM=xcb \
-        XDG_RUNTIME_DIR=$work/runtime-$name$run timeout 20 "$MORVIK_BUILD/bench/map_watch" "$@" || true
+        SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/runtime-$name$run timeout 20 "$MORVIK_BUILD/bench/map_watch" "$@" || true
     kill "$(<"$work/map$name$run.xvfb")" 2>/dev/null || true
 }
 map_times() { # map_times SUFFIX: MAP_RUNS runs of each program, taken in turns so all see the same load

@@ -51,6 +51,12 @@ template <typename F> bool step(const char* name, F&& f) {
     }
 }
 
+// $MORVIK_ASLEEP starts her idle count where she falls asleep, so the benchmark and the tests on
+// X can watch her asleep without waiting fifty minutes. Users never set it.
+qint16 firstIdleCount() {
+    return qEnvironmentVariableIsSet("MORVIK_ASLEEP") ? 1000 : 0;
+}
+
 // Puts her on top (1) or not (0). Her balloons stay above her: she must never cover the line she
 // is saying, whose tail may reach under her feet.
 void setTopMostBelowBalloons(int flag) {
@@ -347,7 +353,7 @@ bool morvik::Form_Load() {
         platform::pace::sleep(600);
     });
     flag::state.PowerState = QStringLiteral("1");
-    flag::state.IdleCount = 0;
+    flag::state.IdleCount = firstIdleCount();
     step("start-up: tray icon", [this] { Trei::TrayIcon(QIcon(Picture1), Trei::kStartTip, 0); });
     step("start-up: vbmp3_init", [] { services::talk().vbmp3_init(); });
     step("start-up: say the greeting", [&] {

@@ -23,7 +23,10 @@ namespace device = platform::audio::device;
 constexpr qint64 kMaxSongBytes = 16 * 1024 * 1024;
 
 struct MusicFree {
-    void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
+    void operator()(Mix_Music* m) const {
+        device::settle();
+        Mix_FreeMusic(m);
+    }
 };
 
 struct Song {
@@ -40,7 +43,7 @@ std::vector<std::unique_ptr<Song>> songs;
 unsigned lastGeneration = 0; // tells a pending "to" timer whether its play is still the current one
 
 bool sounding(const Song& s) {
-    return device::musicOwner == &s && Mix_PlayingMusic() && !s.paused;
+    return device::musicOwner == &s && device::isOpen() && Mix_PlayingMusic() && !s.paused;
 }
 
 qint64 positionMs(const Song& s) {
@@ -203,7 +206,6 @@ int play(Song& s, const QStringList& t) {
     }
     if (from && *from != 0)
         return kMciCannotSeek; // FluidSynth songs cannot be positioned
-    device::wake();
     if (device::musicOwner == &s && s.paused && !from) {
         Mix_ResumeMusic();
         s.paused = false;
@@ -211,7 +213,7 @@ int play(Song& s, const QStringList& t) {
         if (device::musicOwner == &s || Mix_PlayingMusic())
             Mix_HaltMusic();
         if (Mix_PlayMusic(s.music.get(), 0) != 0) {
-            device::restIfSilent();
+            device::quietened();
             return kMciCannotPlay;
         }
         device::musicOwner = &s;
@@ -228,7 +230,6 @@ int stop(Song& s) {
         s.playedMs = positionMs(s);
         Mix_PauseMusic();
         s.paused = true;
-        device::restIfSilent();
     }
     s.toMs = -1;
     s.generation = 0;

@@ -11,7 +11,8 @@
 //       it after that many milliseconds from its start. Only one song sounds at a time: playing one
 //       stops another that plays. "wait" is refused, since it would hold the caller.
 //   stop <name>          stops; a later play without "from" goes on where it stopped.
-//   close <name>|all     stops and forgets.
+//   close <name>|all     stops and forgets. An open song holds the sound device (it goes a second
+//       after the last song is closed and nothing else sounds): close a song once it is done.
 //   status <name> mode   "playing", or "stopped" after open, stop, the end, or another song starting.
 // mciSendString() returns 0 and the command's answer in returnText (empty for all but status), or
 // one of the error codes below with an empty returnText. mciGetErrorString() gives the Japanese text

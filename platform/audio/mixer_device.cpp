@@ -4,65 +4,83 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace platform::audio::device {
 namespace {
 
+// 4096 frames, 93 ms: the sound server asks for sound a quarter as often as with 1024, and a clip
+// started on a device that is open already waits at most that long behind the silence before it.
+constexpr int kFrames = 4096;
+
+bool opened = false;
 unsigned claims = 0;
 bool saidSilent = false;
+bool noRealDevice = false;
 bool exitHookSet = false;
-
-// The silent driver's mixing thread would wake every 23 ms to mix nothing. While nothing sounds,
-// this (the GUI) thread holds the device's lock, so the mixing thread sleeps on it; every start of
-// a sound lets go first. Only for the silent driver: a real device is kept fed.
-bool mayRest = false;
-SDL_AudioDeviceID restingOn = 0;
-
-// The device SDL_mixer opened (it does not say which): the one open device of this process.
-SDL_AudioDeviceID openDevice() {
-    for (SDL_AudioDeviceID id = 2; id < 64; ++id) {
-        if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED)
-            return id;
-    }
-    return 0;
-}
+std::thread closer;
+QPointer<QTimer> letGoTimer;
+std::vector<void (*)()> forgetters;
 
 bool silent() {
-    return Mix_Playing(-1) == 0 && (!Mix_PlayingMusic() || Mix_PausedMusic());
+    return Mix_Playing(-1) == 0 && !Mix_PlayingMusic();
 }
 
 // A clip or song came to its end (on the mixing thread): look again on the GUI thread.
 void ended() {
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(
-            app, [] { restIfSilent(); }, Qt::QueuedConnection);
+            app, [] { quietened(); }, Qt::QueuedConnection);
 }
 void channelEnded(int) {
     ended();
 }
 
+void cancelLetGo() {
+    if (letGoTimer)
+        letGoTimer->stop();
+}
+
 void closeDevice() {
-    wake();
-    mayRest = false;
+    cancelLetGo();
     Mix_ChannelFinished(nullptr);
     Mix_HookMusicFinished(nullptr);
     musicOwner = nullptr;
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    for (auto forget : std::exchange(forgetters, {}))
+        forget();
+    opened = false;
+    const auto close = [] {
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        Mix_Quit();
+    };
+    settle();
+    try {
+        closer = std::thread(close);
+    } catch (const std::system_error&) {
+        close();
+    }
 }
 
 // At exit the mixing thread is stopped before the clips and songs that it reads are destroyed.
 void closeAtExit() {
-    if (claims != 0)
+    if (opened)
         closeDevice();
+    settle();
     claims = 0;
 }
 
@@ -83,12 +101,14 @@ bool soundOutputVisible() {
     return QFileInfo::exists(QStringLiteral("/dev/dsp"));
 }
 
+// No change of the format is allowed: SDL converts for the card, and what was decoded for one
+// opening stays right for the next.
 bool openWith(const char* driver) {
     if (driver)
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0)
+    if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, kFrames, nullptr, 0) == 0)
         return true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
@@ -109,70 +129,86 @@ void pointAtSoundFont() {
     }
 }
 
+} // namespace
+
 bool open() {
+    cancelLetGo();
+    if (opened)
+        return true;
+    settle();
     // SIGTERM and SIGINT are the program's own: SDL would turn them into a quit event that nobody
     // reads, and the session could no longer end her.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const bool chosen = qEnvironmentVariableIsSet("SDL_AUDIODRIVER");
-    bool opened = (chosen || soundOutputVisible()) && openWith(nullptr);
-    if (!opened) {
-        opened = openWith("dummy");
-        SDL_ResetHint(SDL_HINT_AUDIODRIVER); // a later opening looks for a real device again
+    bool ok = !noRealDevice && (chosen || soundOutputVisible()) && openWith(nullptr);
+    if (!ok) {
+        // Once a real device failed her, every later opening is silent too: trying again at each
+        // clip would cost each one the tries, and fill standard error with ALSA's complaints.
+        noRealDevice = true;
+        ok = openWith("dummy");
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
-    if (!opened)
+    if (!ok)
         return false;
+    opened = true;
     if (!exitHookSet)
         exitHookSet = std::atexit(closeAtExit) == 0;
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_MID);
     Mix_AllocateChannels(kClipChannel + 1);
     pointAtSoundFont();
     const char* driver = SDL_GetCurrentAudioDriver();
-    const bool dummy = driver && qstrcmp(driver, "dummy") == 0;
-    if (!saidSilent && dummy) {
+    if (!saidSilent && driver && qstrcmp(driver, "dummy") == 0) {
         saidSilent = true;
         std::fputs("morvik: no sound device; voices and music play silently\n", stderr);
     }
-    mayRest = dummy;
-    if (mayRest) {
-        Mix_ChannelFinished(channelEnded);
-        Mix_HookMusicFinished(ended);
-    }
+    Mix_ChannelFinished(channelEnded);
+    Mix_HookMusicFinished(ended);
     return true;
 }
 
-} // namespace
+bool isOpen() {
+    return opened;
+}
 
 bool acquire(User user) {
-    if (claims == 0 && !open())
+    if (!open())
         return false;
     claims |= user;
-    restIfSilent();
     return true;
-}
-
-void wake() {
-    if (restingOn == 0)
-        return;
-    SDL_UnlockAudioDevice(restingOn);
-    restingOn = 0;
-}
-
-void restIfSilent() {
-    if (claims == 0 || !mayRest || restingOn != 0 || !silent())
-        return;
-    restingOn = openDevice();
-    if (restingOn != 0)
-        SDL_LockAudioDevice(restingOn);
 }
 
 void release(User user) {
-    if (!(claims & user))
-        return;
     claims &= ~unsigned(user);
-    if (claims != 0)
+    quietened();
+}
+
+void quietened() {
+    if (!opened || claims != 0 || !silent())
         return;
-    closeDevice();
-    Mix_Quit();
+    if (!letGoTimer) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return; // without an event loop the device stays until letGo() or the exit
+        letGoTimer = new QTimer(app);
+        letGoTimer->setSingleShot(true);
+        QObject::connect(letGoTimer, &QTimer::timeout, [] { letGo(); });
+    }
+    letGoTimer->start(kLetGoMs);
+}
+
+void letGo() {
+    if (opened && claims == 0 && silent())
+        closeDevice();
+}
+
+void whenLetGo(void (*forget)()) {
+    if (std::find(forgetters.begin(), forgetters.end(), forget) == forgetters.end())
+        forgetters.push_back(forget);
+}
+
+void settle() {
+    if (closer.joinable())
+        closer.join();
 }
 
 } // namespace platform::audio::device

@@ -1,28 +1,58 @@
 #pragma once
 // The one sound device that the MP3 player and the MIDI sequencer share (internal to morvik_audio).
 //
-// acquire(user) opens the device on the first claim and keeps it open while any user holds a claim;
-// release(user) drops the claim and closes the device after the last one. When no sound device can
-// be opened (no sound server, no card, or SDL_AUDIODRIVER=dummy), SDL's dummy driver is used: it
-// consumes the mixed sound at the real rate, so clips and songs still end on time, silently. That
-// is said once per process on standard error. acquire() fails only when even that is impossible.
+// The device is open only while it is needed: open() opens it for a clip or song about to be
+// decoded or started, and once nothing sounds (and no song is open: the sequencer holds it then),
+// it is let go kLetGoMs later. Letting it go closes the stream and ends SDL's audio threads, so a
+// desktop's sound server can suspend the card while she is silent. A sound started within that
+// time keeps the open device. The format is always the same (44.1 kHz, 16-bit, stereo; SDL converts
+// for the card), so a clip decoded while the device was open plays after it was opened again.
+//
+// When no sound device can be opened (no sound server, no card, or SDL_AUDIODRIVER=dummy), SDL's
+// dummy driver is used: it consumes the mixed sound at the real rate, so clips and songs still end
+// on time, silently. That is said once per process on standard error, and from then on every
+// opening is silent without trying a real device again. open() fails only when even that is
+// impossible.
 //
 // The device mixes MP3 clips on kClipChannel; MIDI songs use the mixer's single music stream, whose
 // current user is musicOwner (a token the sequencer sets, so it can tell that its song still plays).
+// GUI thread only.
 namespace platform::audio::device {
 
-enum User : unsigned { kClips = 1, kSequencer = 2 };
+enum User : unsigned { kSequencer = 2 };
 
 inline constexpr int kClipChannel = 0;
 
+// How long the device stays open after the last sound has ended: longer than a sound server takes
+// to play what it was given, and than the pause between her clips while she sleeps (a new stream
+// costs more than the pause), short enough that the card rests within moments of her last word.
+inline constexpr int kLetGoMs = 1000;
+
+// Opens the device unless it is open; a let-go that was coming is called off.
+bool open();
+bool isOpen();
+
+// acquire(user) opens the device and keeps it while the claim is held; release(user) drops the
+// claim, and the device is let go once nothing sounds.
 bool acquire(User user);
 void release(User user);
 
-// On the silent driver the mixing thread sleeps while nothing sounds: whoever starts a clip or a
-// song calls wake() first; restIfSilent() lets the thread sleep again once nothing sounds (called
-// by itself when a clip or song ends or is halted).
-void wake();
-void restIfSilent();
+// Said after a sound was halted or has ended: once nothing sounds and nobody holds the device, it
+// is let go kLetGoMs later.
+void quietened();
+
+// Lets the device go now when nothing sounds and nobody holds it (the end of kLetGoMs). The closing
+// runs on a thread of its own: SDL waits there for the sound server to take the stream's last
+// sound, which must not hold her up.
+void letGo();
+
+// forget() is called as the device is let go (once, however often it was asked for): what was kept
+// for the open device goes with it.
+void whenLetGo(void (*forget)());
+
+// Waits until a closing under way has ended. Whoever frees a clip or song while the device may be
+// closing calls it first.
+void settle();
 
 // The token of whoever last started the music stream; nullptr when nobody did since it was halted.
 inline const void* musicOwner = nullptr;

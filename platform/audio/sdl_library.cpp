@@ -59,16 +59,15 @@ MORVIK_FORWARD(SDL_bool, SDL_SetHintWithPriority,
 MORVIK_FORWARD(SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, value), SDL_FALSE)
 MORVIK_FORWARD(SDL_bool, SDL_ResetHint, (const char* name), (name), SDL_FALSE)
 MORVIK_FORWARD(const char*, SDL_GetCurrentAudioDriver, (void), (), nullptr)
-MORVIK_FORWARD(SDL_AudioStatus, SDL_GetAudioDeviceStatus, (SDL_AudioDeviceID dev), (dev), SDL_AUDIO_STOPPED)
-MORVIK_FORWARD_VOID(SDL_LockAudioDevice, (SDL_AudioDeviceID dev), (dev))
-MORVIK_FORWARD_VOID(SDL_UnlockAudioDevice, (SDL_AudioDeviceID dev), (dev))
 MORVIK_FORWARD(Uint64, SDL_GetTicks64, (void), (), 0)
 MORVIK_FORWARD(SDL_RWops*, SDL_RWFromConstMem, (const void* mem, int size), (mem, size), nullptr)
 
 MORVIK_FORWARD(int, Mix_Init, (int flags), (flags), 0)
 MORVIK_FORWARD_VOID(Mix_Quit, (void), ())
-MORVIK_FORWARD(int, Mix_OpenAudio, (int frequency, Uint16 format, int channels, int chunksize),
-               (frequency, format, channels, chunksize), -1)
+MORVIK_FORWARD(int, Mix_OpenAudioDevice,
+               (int frequency, Uint16 format, int channels, int chunksize, const char* device,
+                int allowed_changes),
+               (frequency, format, channels, chunksize, device, allowed_changes), -1)
 MORVIK_FORWARD_VOID(Mix_CloseAudio, (void), ())
 MORVIK_FORWARD(int, Mix_AllocateChannels, (int numchans), (numchans), 0)
 MORVIK_FORWARD(int, Mix_SetSoundFonts, (const char* paths), (paths), 0)

@@ -20,14 +20,33 @@ constexpr qint64 kMaxFileBytes = 128 * 1024 * 1024;
 constexpr double kMaxSeconds = 20 * 60; // decoded in memory: 20 minutes are about 200 MB
 
 struct ChunkFree {
-    void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
+    void operator()(Mix_Chunk* c) const {
+        device::settle();
+        Mix_FreeChunk(c);
+    }
 };
 struct MusicFree {
     void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
 };
 
+using Chunk = std::shared_ptr<Mix_Chunk>;
+
+// The last stream decoded, while the device is open: asleep she says the same clip every 3 s, and
+// decoding it anew each time cost more than all the rest of her tick. Let go with the device, so
+// nothing of it stays while she is silent.
+struct Decoded {
+    QByteArray stream;
+    Chunk chunk;
+    double seconds = 0;
+};
+Decoded recent;
+
+void forgetRecent() {
+    recent = {};
+}
+
 struct Clip {
-    std::unique_ptr<Mix_Chunk, ChunkFree> chunk;
+    Chunk chunk;
     tags::Id3 id3;
     tags::Riff riff;
     Uint64 startedAt = 0;
@@ -36,7 +55,7 @@ struct Clip {
 std::unique_ptr<Clip> clip;
 
 bool playing() {
-    return clip && Mix_Playing(device::kClipChannel) &&
+    return clip && device::isOpen() && Mix_Playing(device::kClipChannel) &&
            Mix_GetChunk(device::kClipChannel) == clip->chunk.get();
 }
 
@@ -52,7 +71,7 @@ double mp3Seconds(const QByteArray& stream) {
 } // namespace
 
 bool vbmp3_init() {
-    return device::acquire(device::kClips);
+    return device::open();
 }
 
 bool vbmp3_open(const QString& path, Vbmp3InputInfo* info) {
@@ -67,14 +86,22 @@ bool vbmp3_open(const QString& path, Vbmp3InputInfo* info) {
     auto next = std::make_unique<Clip>();
     next->riff = tags::readRiff(bytes);
     const QByteArray& stream = next->riff.form == "RMP3" ? next->riff.data : bytes;
-    if (stream.isEmpty() || !device::acquire(device::kClips))
+    if (stream.isEmpty() || !device::open())
         return false;
-    const double seconds = mp3Seconds(stream);
-    if (seconds < 0 || seconds > kMaxSeconds)
-        return false;
-    next->chunk.reset(Mix_LoadWAV_RW(SDL_RWFromConstMem(stream.constData(), int(stream.size())), 1));
-    if (!next->chunk)
-        return false;
+    if (!recent.chunk || recent.stream != stream) {
+        forgetRecent();
+        const double seconds = mp3Seconds(stream);
+        if (seconds < 0 || seconds > kMaxSeconds)
+            return false;
+        Chunk chunk(Mix_LoadWAV_RW(SDL_RWFromConstMem(stream.constData(), int(stream.size())), 1),
+                    ChunkFree());
+        if (!chunk)
+            return false;
+        recent = {stream, std::move(chunk), seconds};
+        device::whenLetGo(forgetRecent);
+    }
+    next->chunk = recent.chunk;
+    const double seconds = recent.seconds;
     next->id3 = tags::readId3(stream);
     if (info) {
         const tags::Frame frame = tags::readFirstFrame(stream);
@@ -89,11 +116,10 @@ bool vbmp3_open(const QString& path, Vbmp3InputInfo* info) {
 }
 
 bool vbmp3_play() {
-    if (!clip)
+    if (!clip || !device::open())
         return false;
-    device::wake();
     if (Mix_PlayChannel(device::kClipChannel, clip->chunk.get(), 0) < 0) {
-        device::restIfSilent();
+        device::quietened();
         return false;
     }
     clip->startedAt = SDL_GetTicks64();
@@ -109,8 +135,10 @@ int vbmp3_getState(int* seconds) {
 }
 
 bool vbmp3_stop() {
-    if (playing())
+    if (playing()) {
         Mix_HaltChannel(device::kClipChannel);
+        device::quietened();
+    }
     return bool(clip);
 }
 
@@ -124,7 +152,7 @@ bool vbmp3_close() {
 
 bool vbmp3_free() {
     vbmp3_close();
-    device::release(device::kClips);
+    device::quietened();
     return true;
 }
 

@@ -8,9 +8,11 @@
 // a file over 128 MiB or a clip longer than 20 minutes. Opening a clip closes the one before.
 // vbmp3_play() starts the open clip from its beginning and returns at once; vbmp3_getState() is
 // then 1 until the clip has ended, or until vbmp3_stop()/vbmp3_close() ended it at once, and 0
-// after (and whenever nothing plays). vbmp3_close() forgets the clip; vbmp3_free() also lets the
-// sound device go (it is opened again by the next call that needs it). vbmp3_init() opens the device
-// early; every other call opens it when needed too. Opening the device leaves the handling of
+// after (and whenever nothing plays). vbmp3_close() forgets the clip; vbmp3_free() is the same here.
+// The sound device is open only while it is needed: vbmp3_init(), vbmp3_open() and vbmp3_play()
+// open it, and it goes by itself a second after the last clip or song has ended, so no stream is
+// held while she is silent; a clip still open then plays again when asked. Opening the same clip
+// again while the device is open costs no decoding. Opening the device leaves the handling of
 // SIGTERM and SIGINT as the program set it.
 //
 // Without a sound device everything works the same, silently: clips take their real time to "play"

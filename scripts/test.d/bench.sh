@@ -63,8 +63,12 @@ html_mail_figures() {
 }
 idle_figures() {
     local program
-    for program in morvik 'morvik at HEAD' oneko gnubiff 'bare Qt window, empty 100 ms timer'; do
+    for program in morvik 'morvik asleep' 'morvik, silent sound driver' 'morvik at HEAD' oneko gnubiff \
+        'bare Qt window, empty 100 ms timer'; do
         lines "$1" "^\| $program \| $n% \| $n MB \| $n \| $n \|$" || return 1
+    done
+    for program in morvik 'morvik asleep' 'morvik at HEAD'; do
+        lines "$1" "^\| $program \| ((RUNNING|IDLE|SUSPENDED) [0-9]+(, )?)+ \| [0-9]+ \|$" || return 1
     done
     lines "$1" "^morvik / morvik at HEAD: CPU $n, RSS $n, wake-ups $n$" "^\| morvik \| $n \| $n \|$" \
         "^\| morvik at HEAD \| $n \| $n \|$" "^\| bare Qt window \| $n \| $n \|$"

@@ -1,7 +1,9 @@
 #include "binary_bytes.h"
 #include "platform/audio/mci.h"
+#include "platform/audio/mixer_device.h"
 #include "platform/audio/vbmp3.h"
 #include "scratch_test.h"
+#include "sound_threads.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -168,6 +170,28 @@ TEST_F(Mci, ClipAndSongSoundTogether) {
     EXPECT_EQ(mode(QStringLiteral("ATYPE")), QStringLiteral("playing"));
     vbmp3_free(); // the song keeps the device
     EXPECT_EQ(mode(QStringLiteral("ATYPE")), QStringLiteral("playing"));
+}
+
+// An open song holds the device, even once it has ended; closed, it lets the device go, and the next
+// song opens it again and plays to its end.
+TEST_F(Mci, AnOpenSongHoldsTheDeviceAndTheNextOneOpensItAgain) {
+    namespace device = platform::audio::device;
+    const QString path = write(QStringLiteral("a.mid"), song(300));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(send(QStringLiteral("open \"%1\" alias ATYPE").arg(path)), 0);
+        ASSERT_EQ(send(QStringLiteral("play ATYPE")), 0);
+        const qint64 ms = msUntilStopped(QStringLiteral("ATYPE"), 10000);
+        ASSERT_GE(ms, 0) << "the song never ended";
+        EXPECT_GE(ms, 250);
+        device::letGo();
+        EXPECT_TRUE(device::isOpen());
+        ASSERT_EQ(send(QStringLiteral("close ATYPE")), 0);
+        device::letGo();
+        device::settle();
+        EXPECT_FALSE(device::isOpen());
+        EXPECT_EQ(soundThreads(), QStringList());
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "binary_bytes.h"
+#include "platform/audio/mixer_device.h"
 #include "platform/audio/vbmp3.h"
 #include "platform/codec.h"
 #include "scratch_test.h"
+#include "sound_threads.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -236,7 +238,9 @@ TEST_F(Vbmp3, ClipPlaysToItsEndOnTimeEvenWhenItsFileIsDeleted) {
 // The sound device takes no signals: with SIGTERM and SIGINT left at their defaults before, they
 // are still so while it is open (else SDL would swallow the session's request to end).
 TEST_F(Vbmp3, OpeningTheDeviceLeavesTheEndSignalsAlone) {
-    vbmp3_free(); // the device opens afresh below
+    platform::audio::device::letGo(); // the device opens afresh below
+    platform::audio::device::settle();
+    ASSERT_FALSE(platform::audio::device::isOpen());
     for (int signo : {SIGTERM, SIGINT})
         std::signal(signo, SIG_DFL);
     ASSERT_TRUE(vbmp3_init());
@@ -269,6 +273,35 @@ TEST_F(Vbmp3, OpeningTheNextClipEndsTheOneBeforeAndFreeLetsTheDeviceGo) {
     ASSERT_TRUE(vbmp3_open(path)); // the device opens again
     ASSERT_TRUE(vbmp3_play());
     EXPECT_GE(msUntilStopped(3000), 0);
+}
+
+// Once nothing sounds the device is let go: no SDL thread is left. A clip opened before plays after,
+// from its start to its end; a let-go asked for while a clip sounds waits for it.
+TEST_F(Vbmp3, TheDeviceGoesOnceSilentAndComesBackForTheNextClip) {
+    namespace device = platform::audio::device;
+    const QString path = write(QStringLiteral("temp6.mp3"), tone());
+    ASSERT_TRUE(vbmp3_open(path));
+    ASSERT_TRUE(vbmp3_play());
+    device::letGo();
+    EXPECT_TRUE(device::isOpen()) << "let go while the clip sounds";
+    EXPECT_EQ(vbmp3_getState(), 1);
+    ASSERT_GE(msUntilStopped(3000), 0);
+    device::letGo();
+    device::settle();
+    EXPECT_FALSE(device::isOpen());
+    EXPECT_EQ(soundThreads(), QStringList());
+    EXPECT_EQ(vbmp3_getState(), 0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "the clip that stayed open" : "the same clip opened anew");
+        ASSERT_TRUE(vbmp3_play());
+        EXPECT_TRUE(device::isOpen());
+        const qint64 ms = msUntilStopped(3000);
+        ASSERT_GE(ms, 0) << "the clip never ended";
+        EXPECT_GE(ms, 450) << "the clip did not play from its start";
+        device::letGo();
+        device::settle();
+        ASSERT_TRUE(vbmp3_open(path));
+    }
 }
 
 } // namespace

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# She holds no sound stream while she is silent, with a real sound server (a PulseAudio of the
+# test's own with a null sink): her greeting has its stream, and within a few seconds of its end her
+# stream is gone, the sink rests and no SDL audio thread is left, and so it stays for a while;
+# her farewell opens it again and is heard (the sink's monitor records sound). Started asleep, she
+# rests after her greeting until her falling-asleep clip opens a stream again, kept between clips.
+# With the sound server gone she goes on silently, saying so once.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../../scripts/sound_server.sh"
+program=$1
+unset SDL_AUDIODRIVER
+morvik_sound_server "$SMOKE_WORK" || exit 1
+stop_at_exit "$MORVIK_SOUND_SERVER"
+start_x
+export MORVIK_TRACE=$SMOKE_WORK/trace
+
+# audio_threads: the names of the program's threads that SDL's sound drivers run.
+audio_threads() {
+    cat /proc/"$SMOKE_APP"/task/*/comm 2>/dev/null | grep -E '^(SDLAudio|Pulse)' | tr '\n' ' ' || true
+}
+# streams: "yes" while the sound server has a stream of hers, else nothing.
+streams() {
+    [[ $(morvik_sink_inputs) -gt 0 ]] && echo yes || true
+}
+# at_rest: "yes" once she holds no stream, the sink is not playing and no audio thread is left.
+at_rest() {
+    [[ $(morvik_sink_inputs) == 0 && $(morvik_sink_state) =~ ^(IDLE|SUSPENDED)$ && -z $(audio_threads) ]] &&
+        echo yes || true
+}
+# expect_rest WHAT: she comes to rest within 5 s (a second's let-go, and the server's own time).
+expect_rest() {
+    wait_output 50 at_rest >/dev/null ||
+        { echo "$1: still holding sound: $(morvik_sink_inputs) streams, sink $(morvik_sink_state), threads $(audio_threads)"; exit 1; }
+}
+
+start_morvik "$program" 300 200
+wait_window morvik >/dev/null
+wait_window fuki >/dev/null
+wait_output 50 streams >/dev/null || { echo "no stream while her greeting is said"; exit 1; }
+wait_greeting
+expect_rest "after her greeting"
+# And so she stays.
+sleep 3
+[[ -n $(at_rest) ]] || { echo "at rest, a stream came back: $(morvik_sink_inputs), threads $(audio_threads)"; exit 1; }
+
+# 終了: her farewell opens the stream again and its clip reaches the sink.
+parec --raw -d morvik_null.monitor >"$SMOKE_WORK/heard" 2>/dev/null &
+recorder=$!
+stop_at_exit $recorder
+read -r wx wy < <(window_place morvik)
+choose_end $((wx + 75)) $((wy + 150))
+wait_output 100 streams >/dev/null || { echo "no stream for her farewell"; exit 1; }
+wait_exit
+kill $recorder
+python3 -c 'import sys; sys.exit(0 if any(open(sys.argv[1], "rb").read()) else 1)' "$SMOKE_WORK/heard" ||
+    { echo "her farewell was not heard"; exit 1; }
+grep -q ' play temp2\.mp3' "$MORVIK_TRACE" || { echo "no farewell clip was played"; exit 1; }
+
+# Asleep: once her greeting's stream has gone, her falling-asleep clip opens it again; it is kept
+# between her clips, 3 s apart.
+: >"$MORVIK_TRACE"
+export MORVIK_ASLEEP=1
+start_morvik "$program" 300 200
+wait_greeting
+expect_rest "after her greeting, before she falls asleep"
+for _ in $(seq 100); do
+    grep -q ' play temp6\.mp3' "$MORVIK_TRACE" && break
+    sleep 0.1
+done
+grep -q ' play temp6\.mp3' "$MORVIK_TRACE" || { echo "asleep, she said nothing"; exit 1; }
+wait_output 30 streams >/dev/null || { echo "no stream for her falling-asleep clip"; exit 1; }
+sleep 4
+[[ $(grep -c ' play temp6\.mp3' "$MORVIK_TRACE") -ge 2 ]] || { echo "asleep, her clip was not said again"; exit 1; }
+[[ -n $(streams) ]] || { echo "asleep, the stream was let go between her clips"; exit 1; }
+
+# A sound server that is named but gone: she says once that she has no sound device and goes on
+# silently; the openings after the first try no real device again (nothing more on standard error).
+kill "$SMOKE_APP"
+wait_exit
+: >"$MORVIK_TRACE"
+export PULSE_SERVER=unix:$SMOKE_WORK/gone/native
+start_morvik "$program" 300 200
+wait_greeting
+said=$(wc -l <"$SMOKE_WORK/stderr")
+for _ in $(seq 150); do
+    [[ $(grep -c ' play temp6\.mp3' "$MORVIK_TRACE") -ge 2 ]] && break
+    sleep 0.1
+done
+[[ $(grep -c ' play temp6\.mp3' "$MORVIK_TRACE") -ge 2 ]] || { echo "without a sound server, she said nothing asleep"; exit 1; }
+[[ $(grep -c 'no sound device' "$SMOKE_WORK/stderr") == 1 ]] ||
+    { echo "no sound device was not said once:"; cat "$SMOKE_WORK/stderr"; exit 1; }
+(($(wc -l <"$SMOKE_WORK/stderr") == said)) || { echo "a later opening said more:"; cat "$SMOKE_WORK/stderr"; exit 1; }
+echo ok
