@@ -949,21 +949,60 @@ MeltPlan meltPlan(int picture) {
     }
 }
 
+// The block of ice between her hands, cut like a crystal: its top face lit, its corners bevelled.
+void iceBlock(QPainter& p, const Skeleton& s) {
+    const double l = s.handL.x() - 1, r = s.handR.x() + 1, b = std::max(s.handL.y(), s.handR.y()) + 3,
+                 t = b - 20;
+    QPainterPath block;
+    block.moveTo(l + 3, t);
+    block.lineTo(r - 3, t);
+    block.lineTo(r, t + 4);
+    block.lineTo(r, b - 3);
+    block.lineTo(r - 3, b);
+    block.lineTo(l + 3, b);
+    block.lineTo(l, b - 3);
+    block.lineTo(l, t + 4);
+    block.closeSubpath();
+    part(p, block, kIce, kIceShade, 2.0, 2.5);
+    p.setPen(QPen(QColor(0xE4, 0xF8, 0xFE), 1.2));
+    p.drawLine(QPointF(l + 3, t + 4), QPointF(r - 4, t + 4));
+    p.drawLine(QPointF(l + 4, t + 7), QPointF(l + 4, b - 6));
+}
+
+// Her looped lock: a ring of hair rooted at her crown's left that curls over and falls beside her
+// face, the eye of the loop an opening between the lock and her hair. `eye` is the opening's box.
+QPainterPath hairLoop(const QRectF& outer, const QRectF& eye, double tailBottom, double tailLeft) {
+    QPainterPath ring;
+    ring.addEllipse(outer);
+    QPainterPath tail;
+    const double x = outer.left() + 5, y = outer.center().y();
+    tail.moveTo(x, y);
+    tail.lineTo(eye.left() + 2, y);
+    tail.cubicTo(eye.left() + 6, y + 14, eye.left() + 4, tailBottom - 14, x + 4, tailBottom);
+    tail.cubicTo(x, tailBottom - 8, tailLeft - 1, tailBottom - 18, tailLeft, y + 20);
+    tail.cubicTo(tailLeft + 1, y + 12, x - 1, y + 6, x, y);
+    tail.closeSubpath();
+    QPainterPath opening;
+    opening.addEllipse(eye);
+    return ring.united(tail).subtracted(opening);
+}
+
 Figure meltFigure(int picture) {
     Figure f = armsDown();
     f.offset = QPointF(-7, 0);
     f.lean = -8;
     switch (picture) {
-    case 20: // the block held up at the upper left, her right antenna pricked up in surprise
+    case 20: // the block held in both hands before her chest, her right antenna pricked up in surprise
         // Far enough right that only the box's left side stops her (it stands her clear of it).
         f.offset = QPointF(15, 0);
         f.prickRight = 3;
         f.raiseRight = 5;
         f.look = -0.4;
         f.mouth = Mouth::O;
-        f.left.reach = QPointF(38, 48);
+        f.left.reach = QPointF(65, 108);
+        f.right.reach = QPointF(89, 110);
         f.left.hand = f.right.hand = Hand::Grip;
-        f.right.reach = QPointF(62, 50);
+        f.front.push_back([](QPainter& p, const Skeleton& s) { iceBlock(p, s); });
         break;
     case 21: // the block at her open mouth
         f.mouth = Mouth::Open;
@@ -1100,7 +1139,9 @@ Rendered meltFrame(int picture) {
             // The puddle: a splash that spreads past both sides (the clip makes them the box's), over
             // a flat pool whose bottom edge is the last line's run.
             QPainterPath splash;
-            splash.addEllipse(QRectF(left - 1.5, plan.splashTop, right - left + 3,
+            // In 20 the splash stops short on the right: her line at the block's height stays the
+            // widest.
+            splash.addEllipse(QRectF(left - 1.5, plan.splashTop, right - left + (picture == 20 ? -6 : 3),
                                      (picture == 17 ? 159 : 166) - plan.splashTop));
             // Drops thrown up where the water lands.
             splash.setFillRule(Qt::WindingFill);
@@ -1117,66 +1158,38 @@ Rendered meltFrame(int picture) {
             p.setBrush(kIceShade);
             p.drawPath(splash);
             p.drawPath(pool);
-            draw(p, f);
-            // The top: the block held up, or a tuft of her hair, its top edge the first run.
-            const QRectF top = plan.topRun;
             if (picture == 20) {
-                // A block of ice cut like a crystal: its top face widening to line 22, its left
-                // side drawn in under it, down to her hands.
-                QPainterPath block;
-                block.moveTo(top.left(), top.top());
-                block.lineTo(top.right() + 1, top.top());
-                block.lineTo(top.right() + 8, top.top() + 3);
-                block.lineTo(top.right() + 8, top.top() + 44);
-                block.lineTo(top.left(), top.top() + 44);
-                block.lineTo(top.left(), top.top() + 7);
-                block.lineTo(top.left() - 6, top.top() + 3);
-                block.closeSubpath();
-                QPainterPath face;
-                face.moveTo(top.left(), top.top());
-                face.lineTo(top.right() + 1, top.top());
-                face.lineTo(top.right() + 8, top.top() + 3);
-                face.lineTo(top.left() - 6, top.top() + 3);
-                face.closeSubpath();
-                part(p, block, kIce, kIceShade, 0, 3.0);
-                p.setPen(Qt::NoPen);
-                p.setBrush(QColor(0xE4, 0xF8, 0xFE));
-                p.drawPath(face);
-                p.setPen(QPen(palette::outline, 1.5, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-                p.setBrush(Qt::NoBrush);
-                p.drawPath(block);
-                p.setPen(QPen(kIceShade, 1.0));
-                p.drawLine(QPointF(top.left() - 4, top.top() + 3.5),
-                           QPointF(top.right() + 6, top.top() + 3.5));
-            } else if (picture == 18) {
+                // Her looped lock behind her head: its top the first run, its eye the hole.
+                part(p, hairLoop(QRectF(30, 19.6, 33, 14), QRectF(41.6, 25.6, 10.8, 7), 66, 32),
+                     palette::hair, palette::hairShade, 2.0, 2.0);
+            }
+            draw(p, f);
+            // The top: the sheet held up, or a tuft of her hair, its top edge the first run.
+            const QRectF top = plan.topRun;
+            if (picture == 18) {
+                // The sheet unrolls downward, wider under its rolled top.
                 QPainterPath block;
                 block.setFillRule(Qt::WindingFill);
                 const double height = 44; // down to her hands
                 block.addRect(QRectF(top.left(), top.top(), top.width(), height));
-                if (picture == 20) // a bevelled edge under the top face
-                    block.addRect(QRectF(top.left() - 1, top.top() + 1, top.width() + 2, 2));
-                if (picture == 18) { // the sheet unrolls downward, wider under its rolled top
-                    block.addRect(QRectF(top.left() - 3, top.top() + 1, top.width() + 7, 1));
-                    block.addRect(QRectF(top.left() - 6, top.top() + 2, top.width() + 13, 1));
-                    block.addRect(QRectF(top.left() - 7, top.top() + 3, top.width() + 14, height - 3));
-                }
+                block.addRect(QRectF(top.left() - 3, top.top() + 1, top.width() + 7, 1));
+                block.addRect(QRectF(top.left() - 6, top.top() + 2, top.width() + 13, 1));
+                block.addRect(QRectF(top.left() - 7, top.top() + 3, top.width() + 14, height - 3));
                 p.setPen(Qt::NoPen);
-                p.setBrush(picture == 20 ? kIce : kSheet);
+                p.setBrush(kSheet);
                 p.drawPath(block);
                 p.setPen(QPen(palette::outline, 1.5));
                 p.setBrush(Qt::NoBrush);
                 p.drawRect(QRectF(top.left() + 0.75, top.top() + 0.75, top.width() - 1.5, height - 1.5));
-                if (picture == 18) {
-                    p.setPen(QPen(kSheetShade, 1.2));
-                    for (int i = 0; i < 7; ++i)
-                        p.drawLine(QPointF(top.left() + 3, top.top() + 6 + i * 5),
-                                   QPointF(top.right() - 3, top.top() + 6 + i * 5));
-                }
-            } else {
+                p.setPen(QPen(kSheetShade, 1.2));
+                for (int i = 0; i < 7; ++i)
+                    p.drawLine(QPointF(top.left() + 3, top.top() + 6 + i * 5),
+                               QPointF(top.right() - 3, top.top() + 6 + i * 5));
+            } else if (picture != 20) {
                 // The tuft's tip; it grows down to her hair afterwards.
                 p.fillRect(plan.topRun, palette::hair);
             }
-            // The holes: the chip in the ice, the gap under her hands.
+            // The holes: the eye of her looped lock.
             p.setCompositionMode(QPainter::CompositionMode_Clear);
             for (const QRect& run : plan.hole)
                 p.fillRect(run, Qt::transparent);
@@ -1195,14 +1208,18 @@ Rendered meltFrame(int picture) {
     limitRepeats(out.picture, out.mask, plan.box.top() + 1, picture == 17 ? 159 : 165, tallest,
                  plan.box.left(), plan.box.right() + 1, 0xFF000000u);
     if (picture == 20) {
-        // The lines under the block's top as its outline keeps them: the block's top face and her
-        // crown, the chip in the ice beside her hair, her right antenna's bead at the box's side.
+        // The lines under the lock's top as its outline keeps them: the lock and her crown, the
+        // eye of the loop, her right antenna's bead at the box's side, and her widest line, the lock
+        // curling out on the left and her right antenna's stalk.
         const std::vector<PoseFit::Given> held = {{20, {{37, 53}}},
                                                   {21, {{34, 58}, {76, 97}}},
                                                   {22, {{31, 60}, {69, 100}}},
                                                   {26, {{38, 42}, {44, 111}, {127, 130}}},
                                                   {27, {{37, 43}, {48, 112}, {126, 131}}},
-                                                  {28, {{37, 43}}, true}};
+                                                  {28, {{37, 43}}, true},
+                                                  {46, {{32, 129}}},
+                                                  {47, {{32, 129}}},
+                                                  {48, {{32, 129}}}};
         holdLines(out.picture, out.mask, held, plan.box.left(), plan.box.right() + 1, 0xFF000000u);
     }
     thickenThreads(out.picture, out.mask,
