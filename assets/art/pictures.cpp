@@ -969,9 +969,10 @@ void iceBlock(QPainter& p, const Skeleton& s) {
     p.drawLine(QPointF(l + 4, t + 7), QPointF(l + 4, b - 6));
 }
 
-// Her looped lock: a ring of hair rooted at her crown's left that curls over and falls beside her
-// face, the eye of the loop an opening between the lock and her hair. `eye` is the opening's box.
-QPainterPath hairLoop(const QRectF& outer, const QRectF& eye, double tailBottom, double tailLeft) {
+// Her looped lock, drawn behind her head: a ring of hair rooted at her crown's left that curls over
+// and falls beside her face, the eye of the loop an opening between the lock and her hair; a strand
+// line runs down the falling lock. `eye` is the opening's box.
+void hairLoop(QPainter& p, const QRectF& outer, const QRectF& eye, double tailBottom, double tailLeft) {
     QPainterPath ring;
     ring.addEllipse(outer);
     QPainterPath tail;
@@ -984,7 +985,13 @@ QPainterPath hairLoop(const QRectF& outer, const QRectF& eye, double tailBottom,
     tail.closeSubpath();
     QPainterPath opening;
     opening.addEllipse(eye);
-    return ring.united(tail).subtracted(opening);
+    part(p, ring.united(tail).subtracted(opening), palette::hair, palette::hairShade, 2.0, 2.0);
+    QPainterPath strand;
+    strand.moveTo(x + 1, y + 4);
+    strand.cubicTo(tailLeft + 3, y + 14, tailLeft + 4, tailBottom - 16, x + 3, tailBottom - 3);
+    p.setPen(QPen(palette::hairShade, 1.2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(strand);
 }
 
 Figure meltFigure(int picture) {
@@ -1160,8 +1167,11 @@ Rendered meltFrame(int picture) {
             p.drawPath(pool);
             if (picture == 20) {
                 // Her looped lock behind her head: its top the first run, its eye the hole.
-                part(p, hairLoop(QRectF(30, 19.6, 33, 14), QRectF(41.6, 25.6, 10.8, 7), 66, 32),
-                     palette::hair, palette::hairShade, 2.0, 2.0);
+                hairLoop(p, QRectF(30, 19.6, 33, 14), QRectF(41.6, 25.6, 10.8, 7), 66, 32);
+            }
+            if (picture == 22) {
+                // The same lock, her head bowed under it: it falls to the box's left side.
+                hairLoop(p, QRectF(36.6, 23.6, 22, 12.6), QRectF(42.4, 30.4, 7.4, 5), 64, 27.4);
             }
             draw(p, f);
             // The top: the sheet held up, or a tuft of her hair, its top edge the first run.
@@ -1185,7 +1195,7 @@ Rendered meltFrame(int picture) {
                 for (int i = 0; i < 7; ++i)
                     p.drawLine(QPointF(top.left() + 3, top.top() + 6 + i * 5),
                                QPointF(top.right() - 3, top.top() + 6 + i * 5));
-            } else if (picture != 20) {
+            } else if (picture == 21 || picture == 17) {
                 // The tuft's tip; it grows down to her hair afterwards.
                 p.fillRect(plan.topRun, palette::hair);
             }
@@ -1195,7 +1205,7 @@ Rendered meltFrame(int picture) {
                 p.fillRect(run, Qt::transparent);
         },
         solid(kPose, 0xFF000000u));
-    if (picture != 20 && picture != 18)
+    if (picture == 21 || picture == 17)
         growTuft(out, plan.topRun, plan.box, plan.hole);
     closeGaps(out, plan.hole);
     if (picture == 18) {
@@ -1221,6 +1231,11 @@ Rendered meltFrame(int picture) {
                                                   {47, {{32, 129}}},
                                                   {48, {{32, 129}}}};
         holdLines(out.picture, out.mask, held, plan.box.left(), plan.box.right() + 1, 0xFF000000u);
+    }
+    if (picture == 22) {
+        // The lock's top as the outline's first run.
+        holdLines(out.picture, out.mask, {{24, {{40, 55}}}}, plan.box.left(), plan.box.right() + 1,
+                  0xFF000000u);
     }
     thickenThreads(out.picture, out.mask,
                    QRect(QPoint(plan.box.left(), plan.box.top() + 1),
