@@ -1012,9 +1012,13 @@ Figure meltFigure(int picture) {
         f.front.push_back([](QPainter& p, const Skeleton& s) { iceBlock(p, s); });
         break;
     case 21: // the block at her open mouth
+        // Her head a little slimmer and further right: her ear units stand within her line's run.
+        f.offset = QPointF(14.5, 0);
+        f.headWidth = 0.88;
+        f.headDrop = 7;
         f.mouth = Mouth::Open;
-        f.left.reach = QPointF(50, 84);
-        f.right.reach = QPointF(72, 90);
+        f.left.reach = QPointF(66, 91);
+        f.right.reach = QPointF(88, 97);
         f.left.hand = f.right.hand = Hand::Grip;
         f.front.push_back([](QPainter& p, const Skeleton& s) {
             const QPainterPath block = [&] {
@@ -1230,6 +1234,13 @@ Rendered meltFrame(int picture) {
                                                   {46, {{32, 129}}},
                                                   {47, {{32, 129}}},
                                                   {48, {{32, 129}}}};
+        holdLines(out.picture, out.mask, held, plan.box.left(), plan.box.right() + 1, 0xFF000000u);
+    }
+    if (picture == 21) {
+        // Her tallest line, thirteen lines from ear unit to ear unit, her head tilted between them.
+        std::vector<PoseFit::Given> held;
+        for (int y = 73; y <= 85; ++y)
+            held.push_back({y, {{47, 122}}});
         holdLines(out.picture, out.mask, held, plan.box.left(), plan.box.right() + 1, 0xFF000000u);
     }
     if (picture == 22) {
