@@ -1013,8 +1013,8 @@ Figure meltFigure(int picture) {
         break;
     case 21: // the block at her open mouth
         // Her head a little slimmer and further right: her ear units stand within her line's run.
-        f.offset = QPointF(14.5, 0);
-        f.headWidth = 0.88;
+        f.offset = QPointF(14.8, 0);
+        f.headWidth = 0.86;
         f.headDrop = 7;
         f.mouth = Mouth::Open;
         f.left.reach = QPointF(66, 91);
@@ -1237,8 +1237,9 @@ Rendered meltFrame(int picture) {
         holdLines(out.picture, out.mask, held, plan.box.left(), plan.box.right() + 1, 0xFF000000u);
     }
     if (picture == 21) {
-        // Her tallest line, thirteen lines from ear unit to ear unit, her head tilted between them.
-        std::vector<PoseFit::Given> held;
+        // Her tallest line, thirteen lines from ear unit to ear unit, her head tilted between them;
+        // the left ear unit's rim a pixel further out over it.
+        std::vector<PoseFit::Given> held = {{72, {{46, 122}}}};
         for (int y = 73; y <= 85; ++y)
             held.push_back({y, {{47, 122}}});
         holdLines(out.picture, out.mask, held, plan.box.left(), plan.box.right() + 1, 0xFF000000u);
