@@ -983,9 +983,16 @@ void hairLoop(QPainter& p, const QRectF& outer, const QRectF& eye, double tailBo
     tail.cubicTo(x, tailBottom - 8, tailLeft - 1, tailBottom - 18, tailLeft, y + 20);
     tail.cubicTo(tailLeft + 1, y + 12, x - 1, y + 6, x, y);
     tail.closeSubpath();
+    // Where the loop roots in her hair, right of its eye.
+    QPainterPath root;
+    root.moveTo(eye.center().x(), y);
+    root.lineTo(outer.right() - 2, y);
+    root.lineTo(outer.right() + 2, eye.bottom() + 2);
+    root.lineTo(eye.center().x(), eye.bottom() + 2);
+    root.closeSubpath();
     QPainterPath opening;
     opening.addEllipse(eye);
-    part(p, ring.united(tail).subtracted(opening), palette::hair, palette::hairShade, 2.0, 2.0);
+    part(p, ring.united(tail).united(root).subtracted(opening), palette::hair, palette::hairShade, 2.0, 2.0);
     QPainterPath strand;
     strand.moveTo(x + 1, y + 4);
     strand.cubicTo(tailLeft + 3, y + 14, tailLeft + 4, tailBottom - 16, x + 3, tailBottom - 3);
@@ -1171,7 +1178,7 @@ Rendered meltFrame(int picture) {
             p.drawPath(pool);
             if (picture == 20) {
                 // Her looped lock behind her head: its top the first run, its eye the hole.
-                hairLoop(p, QRectF(30, 19.6, 33, 14), QRectF(41.6, 25.6, 10.8, 7), 66, 32);
+                hairLoop(p, QRectF(30.4, 19.6, 32.6, 9), QRectF(41.6, 25.6, 10.8, 7), 66, 33.2);
             }
             if (picture == 22) {
                 // The same lock, her head bowed under it: it falls to the box's left side.
