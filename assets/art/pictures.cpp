@@ -969,10 +969,29 @@ void iceBlock(QPainter& p, const Skeleton& s) {
     p.drawLine(QPointF(l + 4, t + 7), QPointF(l + 4, b - 6));
 }
 
+// The sheet of what came out of the archive, held up by its lower corners: written lines on it,
+// its top edge still curled from the roll.
+void yellowSheet(QPainter& p, const Skeleton& s) {
+    const double l = s.handL.x() - 2, r = s.handR.x() + 2, b = std::max(s.handL.y(), s.handR.y()) + 2,
+                 t = b - 25;
+    QPainterPath sheet;
+    sheet.moveTo(l, t + 2);
+    sheet.quadTo((l + r) / 2, t - 2, r, t + 2);
+    sheet.lineTo(r, b);
+    sheet.lineTo(l, b);
+    sheet.closeSubpath();
+    part(p, sheet, kSheet, kSheetShade, 2.0, 2.0);
+    p.setPen(QPen(kSheetShade, 1.2));
+    for (int i = 0; i < 3; ++i)
+        p.drawLine(QPointF(l + 4, t + 7 + i * 5), QPointF(r - (i == 2 ? 10 : 4), t + 7 + i * 5));
+}
+
 // Her looped lock, drawn behind her head: a ring of hair rooted at her crown's left that curls over
 // and falls beside her face, the eye of the loop an opening between the lock and her hair; a strand
-// line runs down the falling lock. `eye` is the opening's box.
-void hairLoop(QPainter& p, const QRectF& outer, const QRectF& eye, double tailBottom, double tailLeft) {
+// line runs down the falling lock. `eye` is the opening's box; a loop drawn shut keeps it as a shaded
+// fold.
+void hairLoop(QPainter& p, const QRectF& outer, const QRectF& eye, double tailBottom, double tailLeft,
+              bool open = true) {
     QPainterPath ring;
     ring.addEllipse(outer);
     QPainterPath tail;
@@ -992,7 +1011,13 @@ void hairLoop(QPainter& p, const QRectF& outer, const QRectF& eye, double tailBo
     root.closeSubpath();
     QPainterPath opening;
     opening.addEllipse(eye);
-    part(p, ring.united(tail).united(root).subtracted(opening), palette::hair, palette::hairShade, 2.0, 2.0);
+    const QPainterPath lock = ring.united(tail).united(root);
+    part(p, open ? lock.subtracted(opening) : lock, palette::hair, palette::hairShade, 2.0, 2.0);
+    if (!open) {
+        p.setPen(QPen(palette::hairShade.darker(115), 1.4, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(palette::hairShade);
+        p.drawEllipse(eye);
+    }
     QPainterPath strand;
     strand.moveTo(x + 1, y + 4);
     strand.cubicTo(tailLeft + 3, y + 14, tailLeft + 4, tailBottom - 16, x + 3, tailBottom - 3);
@@ -1048,12 +1073,14 @@ Figure meltFigure(int picture) {
         f.eyes = Eyes::Down;
         f.light = Light::Amber;
         break;
-    default: // 18: the yellow sheet held up
+    default: // 18: the yellow sheet held up in both hands before her chest
+        f.offset = QPointF(12, 0);
         f.mouth = Mouth::Small;
         f.look = -0.2;
-        f.left.reach = QPointF(44, 46);
-        f.right.reach = QPointF(64, 50);
+        f.left.reach = QPointF(61, 109);
+        f.right.reach = QPointF(87, 111);
         f.left.hand = f.right.hand = Hand::Grip;
+        f.front.push_back([](QPainter& p, const Skeleton& s) { yellowSheet(p, s); });
         break;
     }
     return f;
@@ -1180,33 +1207,17 @@ Rendered meltFrame(int picture) {
                 // Her looped lock behind her head: its top the first run, its eye the hole.
                 hairLoop(p, QRectF(30.4, 19.6, 32.6, 9), QRectF(41.6, 25.6, 10.8, 7), 66, 33.2);
             }
+            if (picture == 18) {
+                // The same lock, its loop drawn shut.
+                hairLoop(p, QRectF(34.4, 17.6, 30, 11), QRectF(43, 22.5, 9, 3.5), 52, 33, false);
+            }
             if (picture == 22) {
                 // The same lock, her head bowed under it: it falls to the box's left side.
                 hairLoop(p, QRectF(36.6, 23.6, 22, 12.6), QRectF(42.4, 30.4, 7.4, 5), 64, 27.4);
             }
             draw(p, f);
-            // The top: the sheet held up, or a tuft of her hair, its top edge the first run.
-            const QRectF top = plan.topRun;
-            if (picture == 18) {
-                // The sheet unrolls downward, wider under its rolled top.
-                QPainterPath block;
-                block.setFillRule(Qt::WindingFill);
-                const double height = 44; // down to her hands
-                block.addRect(QRectF(top.left(), top.top(), top.width(), height));
-                block.addRect(QRectF(top.left() - 3, top.top() + 1, top.width() + 7, 1));
-                block.addRect(QRectF(top.left() - 6, top.top() + 2, top.width() + 13, 1));
-                block.addRect(QRectF(top.left() - 7, top.top() + 3, top.width() + 14, height - 3));
-                p.setPen(Qt::NoPen);
-                p.setBrush(kSheet);
-                p.drawPath(block);
-                p.setPen(QPen(palette::outline, 1.5));
-                p.setBrush(Qt::NoBrush);
-                p.drawRect(QRectF(top.left() + 0.75, top.top() + 0.75, top.width() - 1.5, height - 1.5));
-                p.setPen(QPen(kSheetShade, 1.2));
-                for (int i = 0; i < 7; ++i)
-                    p.drawLine(QPointF(top.left() + 3, top.top() + 6 + i * 5),
-                               QPointF(top.right() - 3, top.top() + 6 + i * 5));
-            } else if (picture == 21 || picture == 17) {
+            // The top: a tuft of her hair, its top edge the first run.
+            if (picture == 21 || picture == 17) {
                 // The tuft's tip; it grows down to her hair afterwards.
                 p.fillRect(plan.topRun, palette::hair);
             }
@@ -1219,11 +1230,6 @@ Rendered meltFrame(int picture) {
     if (picture == 21 || picture == 17)
         growTuft(out, plan.topRun, plan.box, plan.hole);
     closeGaps(out, plan.hole);
-    if (picture == 18) {
-        // The sheet's lower corner stands clear of her hair by a pixel.
-        out.mask.setPixel(63, 20, 0);
-        out.picture.setPixel(63, 20, 0xFF000000u);
-    }
     // No run repeats on more lines than the frame's tallest row (the pool's lines are its own).
     const int tallest = picture == 20 ? 8 : picture == 21 ? 13 : picture == 22 ? 7 : picture == 17 ? 10 : 9;
     limitRepeats(out.picture, out.mask, plan.box.top() + 1, picture == 17 ? 159 : 165, tallest,
@@ -1250,6 +1256,11 @@ Rendered meltFrame(int picture) {
         for (int y = 73; y <= 85; ++y)
             held.push_back({y, {{47, 122}}});
         holdLines(out.picture, out.mask, held, plan.box.left(), plan.box.right() + 1, 0xFF000000u);
+    }
+    if (picture == 18) {
+        // The lock's top lines as the outline names them.
+        holdLines(out.picture, out.mask, {{18, {{41, 56}}}, {19, {{38, 60}}}, {20, {{35, 63}}, true}},
+                  plan.box.left(), plan.box.right() + 1, 0xFF000000u);
     }
     if (picture == 22) {
         // The lock's top as the outline's first run.
