@@ -1142,37 +1142,6 @@ Figure placedInside(Figure f, const QRect& box) {
     return f;
 }
 
-// The tuft on the top line is her hair: it grows down, a pixel wider each side every other line and
-// leaning in toward her crown, until every column of it meets her head (the planned hole left open).
-void growTuft(Rendered& r, const QRect& run, const QRect& box, const std::vector<QRect>& hole) {
-    const int w = r.mask.width(), crown = box.center().x();
-    auto in = [&](int x, int y) { return qGray(r.mask.pixel(x, y)) != 0; };
-    std::vector<char> met(w, 0);
-    for (int y = run.top() + 1, a = run.left(), b = run.right() + 1, n = 1; y < run.top() + 40; ++y, ++n) {
-        if (n % 2 == 1)
-            --a, ++b;
-        // ... leaning a pixel a line in toward her crown, but round a hole it keeps.
-        if (hole.empty() && n > 1 && (a + b) / 2 < crown - 1)
-            ++a, ++b;
-        bool all = true;
-        for (int x = std::max(box.left(), a); x < std::min({w, b, box.right() + 1}); ++x) {
-            if (met[x])
-                continue;
-            if (in(x, y)) {
-                met[x] = 1;
-                continue;
-            }
-            all = false;
-            if (std::any_of(hole.begin(), hole.end(), [&](const QRect& h) { return h.contains(x, y); }))
-                continue;
-            r.mask.setPixel(x, y, qRgb(255, 255, 255));
-            r.picture.setPixel(x, y, (x == a || x == b - 1 ? palette::outline : palette::hair).rgb());
-        }
-        if (all)
-            return;
-    }
-}
-
 Rendered meltFrame(int picture) {
     const MeltPlan plan = meltPlan(picture);
     const Figure f = placedInside(meltFigure(picture), plan.box);
@@ -1216,19 +1185,21 @@ Rendered meltFrame(int picture) {
                 hairLoop(p, QRectF(36.6, 23.6, 22, 12.6), QRectF(42.4, 30.4, 7.4, 5), 64, 27.4);
             }
             draw(p, f);
-            // The top: a tuft of her hair, its top edge the first run.
-            if (picture == 21 || picture == 17) {
-                // The tuft's tip; it grows down to her hair afterwards.
-                p.fillRect(plan.topRun, palette::hair);
-            }
+            if (picture == 21)
+                hairLoop(p, QRectF(42.5, 18.7, 22, 15), QRectF(48, 23, 8, 3.5), 42, 44, false);
+            if (picture == 17)
+                hairLoop(p, QRectF(36.5, 18.7, 21, 10), QRectF(42, 22.5, 8, 3), 50, 38, false);
             // The holes: the eye of her looped lock.
             p.setCompositionMode(QPainter::CompositionMode_Clear);
             for (const QRect& run : plan.hole)
                 p.fillRect(run, Qt::transparent);
         },
         solid(kPose, 0xFF000000u));
-    if (picture == 21 || picture == 17)
-        growTuft(out, plan.topRun, plan.box, plan.hole);
+    if (picture == 21 || picture == 17) {
+        // The lock's top as the outline's first run.
+        holdLines(out.picture, out.mask, {{plan.box.top(), {{plan.topRun.left(), plan.topRun.right() + 1}}}},
+                  plan.box.left(), plan.box.right() + 1, 0xFF000000u);
+    }
     closeGaps(out, plan.hole);
     // No run repeats on more lines than the frame's tallest row (the pool's lines are its own).
     const int tallest = picture == 20 ? 8 : picture == 21 ? 13 : picture == 22 ? 7 : picture == 17 ? 10 : 9;
