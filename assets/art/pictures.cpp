@@ -910,12 +910,13 @@ Rendered trayIcon() {
 
 // --- Melting: a dropped archive melts in her hands ------------------------------------------------
 //
-// She holds the block of ice up (20), brings it to her mouth (21), closes her eyes over it (22),
-// lets her arms down while it runs off into a puddle (17), and holds up the yellow sheet of what
-// came out of it (18). Each frame keeps to its outline's planned box: she stands inside it, the
-// splash is cut to its sides, the block's or the hair tuft's top edge makes the first row, the puddle's flat
-// edge the last one, and the splash of the puddle reaches the box's sides. A chip in the ice (20) and the gap
-// between her hands and her hair (22) are holes of the outline.
+// She holds the block of ice before her chest (20), brings it to her mouth (21), closes her eyes
+// with her hands at her mouth (22), lets her arms down while it runs off into a puddle (17), and
+// holds up the yellow sheet of what came out of it (18). Each frame keeps to its outline's planned
+// box: she stands inside it, the splash is cut to its sides, the top of her looped lock makes the
+// first row, the puddle's flat edge the last one, and the splash of the puddle reaches the box's
+// sides. The lock is the same in every frame: where the outline has a hole (20, 22) it is the eye of
+// the loop, elsewhere the loop is drawn shut.
 struct MeltPlan {
     QRect box;               // the outline's box
     QRect topRun;            // the run of the box's top line
