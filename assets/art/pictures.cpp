@@ -1010,9 +1010,15 @@ void hairLoop(QPainter& p, const QRectF& outer, const QRectF& eye, double tailBo
     root.lineTo(outer.right() + 2, eye.bottom() + 2);
     root.lineTo(eye.center().x(), eye.bottom() + 2);
     root.closeSubpath();
+    // ... and lies on her hair between the falling lock and her head, no gap left between them.
+    QPainterPath web;
+    web.moveTo(eye.left() + 2, y);
+    web.lineTo(outer.right(), y);
+    web.lineTo(x + 4, tailBottom - 2);
+    web.closeSubpath();
     QPainterPath opening;
     opening.addEllipse(eye);
-    const QPainterPath lock = ring.united(tail).united(root);
+    const QPainterPath lock = ring.united(tail).united(root).united(web);
     part(p, open ? lock.subtracted(opening) : lock, palette::hair, palette::hairShade, 2.0, 2.0);
     if (!open) {
         p.setPen(QPen(palette::hairShade.darker(115), 1.4, Qt::SolidLine, Qt::RoundCap));
@@ -1187,7 +1193,7 @@ Rendered meltFrame(int picture) {
             }
             draw(p, f);
             if (picture == 21)
-                hairLoop(p, QRectF(42.5, 18.7, 22, 15), QRectF(48, 23, 8, 3.5), 42, 44, false);
+                hairLoop(p, QRectF(42.5, 18.7, 22, 15), QRectF(48, 23, 8, 3.5), 52, 49, false);
             if (picture == 17)
                 hairLoop(p, QRectF(36.5, 18.7, 21, 10), QRectF(42, 22.5, 8, 3), 50, 38, false);
             // The holes: the eye of her looped lock.
