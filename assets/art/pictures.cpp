@@ -1181,7 +1181,7 @@ Rendered meltFrame(int picture) {
             p.drawPath(pool);
             if (picture == 20) {
                 // Her looped lock behind her head: its top the first run, its eye the hole.
-                hairLoop(p, QRectF(30.4, 19.6, 32.6, 9), QRectF(41.6, 25.6, 10.8, 7), 66, 33.2);
+                hairLoop(p, QRectF(30, 19.6, 30, 9), QRectF(41.6, 25.6, 10.8, 7), 66, 33.2);
             }
             if (picture == 18) {
                 // The same lock, its loop drawn shut.
