@@ -910,12 +910,13 @@ Rendered trayIcon() {
 
 // --- Melting: a dropped archive melts in her hands ------------------------------------------------
 //
-// She holds the block of ice up (20), brings it to her mouth (21), closes her eyes over it (22),
-// lets her arms down while it runs off into a puddle (17), and holds up the yellow sheet of what
-// came out of it (18). Each frame keeps to its outline's planned box: she stands inside it, the
-// splash is cut to its sides, the block's or the hair tuft's top edge makes the first row, the puddle's flat
-// edge the last one, and the splash of the puddle reaches the box's sides. A chip in the ice (20) and the gap
-// between her hands and her hair (22) are holes of the outline.
+// She holds the block of ice before her chest (20), brings it to her mouth (21), closes her eyes
+// with her hands at her mouth (22), lets her arms down while it runs off into a puddle (17), and
+// holds up the yellow sheet of what came out of it (18). Each frame keeps to its outline's planned
+// box: she stands inside it, the splash is cut to its sides, the top of her looped lock makes the
+// first row, the puddle's flat edge the last one, and the splash of the puddle reaches the box's
+// sides. The lock is the same in every frame: where the outline has a hole (20, 22) it is the eye of
+// the loop, elsewhere the loop is drawn shut.
 struct MeltPlan {
     QRect box;               // the outline's box
     QRect topRun;            // the run of the box's top line
@@ -949,26 +950,114 @@ MeltPlan meltPlan(int picture) {
     }
 }
 
+// The block of ice between her hands, cut like a crystal: its top face lit, its corners bevelled.
+void iceBlock(QPainter& p, const Skeleton& s) {
+    const double l = s.handL.x() - 1, r = s.handR.x() + 1, b = std::max(s.handL.y(), s.handR.y()) + 3,
+                 t = b - 20;
+    QPainterPath block;
+    block.moveTo(l + 3, t);
+    block.lineTo(r - 3, t);
+    block.lineTo(r, t + 4);
+    block.lineTo(r, b - 3);
+    block.lineTo(r - 3, b);
+    block.lineTo(l + 3, b);
+    block.lineTo(l, b - 3);
+    block.lineTo(l, t + 4);
+    block.closeSubpath();
+    part(p, block, kIce, kIceShade, 2.0, 2.5);
+    p.setPen(QPen(QColor(0xE4, 0xF8, 0xFE), 1.2));
+    p.drawLine(QPointF(l + 3, t + 4), QPointF(r - 4, t + 4));
+    p.drawLine(QPointF(l + 4, t + 7), QPointF(l + 4, b - 6));
+}
+
+// The sheet of what came out of the archive, held up by its lower corners: written lines on it,
+// its top edge still curled from the roll.
+void yellowSheet(QPainter& p, const Skeleton& s) {
+    const double l = s.handL.x() - 2, r = s.handR.x() + 2, b = std::max(s.handL.y(), s.handR.y()) + 2,
+                 t = b - 25;
+    QPainterPath sheet;
+    sheet.moveTo(l, t + 2);
+    sheet.quadTo((l + r) / 2, t - 2, r, t + 2);
+    sheet.lineTo(r, b);
+    sheet.lineTo(l, b);
+    sheet.closeSubpath();
+    part(p, sheet, kSheet, kSheetShade, 2.0, 2.0);
+    p.setPen(QPen(kSheetShade, 1.2));
+    for (int i = 0; i < 3; ++i)
+        p.drawLine(QPointF(l + 4, t + 7 + i * 5), QPointF(r - (i == 2 ? 10 : 4), t + 7 + i * 5));
+}
+
+// Her looped lock, drawn behind her head: a ring of hair rooted at her crown's left that curls over
+// and falls beside her face, the eye of the loop an opening between the lock and her hair; a strand
+// line runs down the falling lock. `eye` is the opening's box; a loop drawn shut keeps it as a shaded
+// fold.
+void hairLoop(QPainter& p, const QRectF& outer, const QRectF& eye, double tailBottom, double tailLeft,
+              bool open = true) {
+    QPainterPath ring;
+    ring.addEllipse(outer);
+    QPainterPath tail;
+    const double x = outer.left() + 5, y = outer.center().y();
+    tail.moveTo(x, y);
+    tail.lineTo(eye.left() + 2, y);
+    tail.cubicTo(eye.left() + 6, y + 14, eye.left() + 4, tailBottom - 14, x + 4, tailBottom);
+    tail.cubicTo(x, tailBottom - 8, tailLeft - 1, tailBottom - 18, tailLeft, y + 20);
+    tail.cubicTo(tailLeft + 1, y + 12, x - 1, y + 6, x, y);
+    tail.closeSubpath();
+    // Where the loop roots in her hair, right of its eye.
+    QPainterPath root;
+    root.moveTo(eye.center().x(), y);
+    root.lineTo(outer.right() - 2, y);
+    root.lineTo(outer.right() + 2, eye.bottom() + 2);
+    root.lineTo(eye.center().x(), eye.bottom() + 2);
+    root.closeSubpath();
+    // ... and lies on her hair between the falling lock and her head, no gap left between them.
+    QPainterPath web;
+    web.moveTo(eye.left() + 2, y);
+    web.lineTo(outer.right(), y);
+    web.lineTo(x + 4, tailBottom - 2);
+    web.closeSubpath();
+    QPainterPath opening;
+    opening.addEllipse(eye);
+    const QPainterPath lock = ring.united(tail).united(root).united(web);
+    part(p, open ? lock.subtracted(opening) : lock, palette::hair, palette::hairShade, 2.0, 2.0);
+    if (!open) {
+        p.setPen(QPen(palette::hairShade.darker(115), 1.4, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(palette::hairShade);
+        p.drawEllipse(eye);
+    }
+    QPainterPath strand;
+    strand.moveTo(x + 1, y + 4);
+    strand.cubicTo(tailLeft + 3, y + 14, tailLeft + 4, tailBottom - 16, x + 3, tailBottom - 3);
+    p.setPen(QPen(palette::hairShade, 1.2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(strand);
+}
+
 Figure meltFigure(int picture) {
     Figure f = armsDown();
     f.offset = QPointF(-7, 0);
     f.lean = -8;
     switch (picture) {
-    case 20: // the block held up at the upper left, her right antenna pricked up in surprise
+    case 20: // the block held in both hands before her chest, her right antenna pricked up in surprise
         // Far enough right that only the box's left side stops her (it stands her clear of it).
         f.offset = QPointF(15, 0);
         f.prickRight = 3;
         f.raiseRight = 5;
         f.look = -0.4;
         f.mouth = Mouth::O;
-        f.left.reach = QPointF(38, 48);
+        f.left.reach = QPointF(65, 108);
+        f.right.reach = QPointF(89, 110);
         f.left.hand = f.right.hand = Hand::Grip;
-        f.right.reach = QPointF(62, 50);
+        f.front.push_back([](QPainter& p, const Skeleton& s) { iceBlock(p, s); });
         break;
     case 21: // the block at her open mouth
+        // Her head a little slimmer and further right: her ear units stand within her line's run.
+        f.offset = QPointF(14.8, 0);
+        f.headWidth = 0.86;
+        f.headDrop = 7;
         f.mouth = Mouth::Open;
-        f.left.reach = QPointF(50, 84);
-        f.right.reach = QPointF(72, 90);
+        f.left.reach = QPointF(66, 91);
+        f.right.reach = QPointF(88, 97);
         f.left.hand = f.right.hand = Hand::Grip;
         f.front.push_back([](QPainter& p, const Skeleton& s) {
             const QPainterPath block = [&] {
@@ -991,12 +1080,14 @@ Figure meltFigure(int picture) {
         f.eyes = Eyes::Down;
         f.light = Light::Amber;
         break;
-    default: // 18: the yellow sheet held up
+    default: // 18: the yellow sheet held up in both hands before her chest
+        f.offset = QPointF(12, 0);
         f.mouth = Mouth::Small;
         f.look = -0.2;
-        f.left.reach = QPointF(44, 46);
-        f.right.reach = QPointF(64, 50);
+        f.left.reach = QPointF(61, 109);
+        f.right.reach = QPointF(87, 111);
         f.left.hand = f.right.hand = Hand::Grip;
+        f.front.push_back([](QPainter& p, const Skeleton& s) { yellowSheet(p, s); });
         break;
     }
     return f;
@@ -1058,37 +1149,6 @@ Figure placedInside(Figure f, const QRect& box) {
     return f;
 }
 
-// The tuft on the top line is her hair: it grows down, a pixel wider each side every other line and
-// leaning in toward her crown, until every column of it meets her head (the planned hole left open).
-void growTuft(Rendered& r, const QRect& run, const QRect& box, const std::vector<QRect>& hole) {
-    const int w = r.mask.width(), crown = box.center().x();
-    auto in = [&](int x, int y) { return qGray(r.mask.pixel(x, y)) != 0; };
-    std::vector<char> met(w, 0);
-    for (int y = run.top() + 1, a = run.left(), b = run.right() + 1, n = 1; y < run.top() + 40; ++y, ++n) {
-        if (n % 2 == 1)
-            --a, ++b;
-        // ... leaning a pixel a line in toward her crown, but round a hole it keeps.
-        if (hole.empty() && n > 1 && (a + b) / 2 < crown - 1)
-            ++a, ++b;
-        bool all = true;
-        for (int x = std::max(box.left(), a); x < std::min({w, b, box.right() + 1}); ++x) {
-            if (met[x])
-                continue;
-            if (in(x, y)) {
-                met[x] = 1;
-                continue;
-            }
-            all = false;
-            if (std::any_of(hole.begin(), hole.end(), [&](const QRect& h) { return h.contains(x, y); }))
-                continue;
-            r.mask.setPixel(x, y, qRgb(255, 255, 255));
-            r.picture.setPixel(x, y, (x == a || x == b - 1 ? palette::outline : palette::hair).rgb());
-        }
-        if (all)
-            return;
-    }
-}
-
 Rendered meltFrame(int picture) {
     const MeltPlan plan = meltPlan(picture);
     const Figure f = placedInside(meltFigure(picture), plan.box);
@@ -1100,7 +1160,9 @@ Rendered meltFrame(int picture) {
             // The puddle: a splash that spreads past both sides (the clip makes them the box's), over
             // a flat pool whose bottom edge is the last line's run.
             QPainterPath splash;
-            splash.addEllipse(QRectF(left - 1.5, plan.splashTop, right - left + 3,
+            // In 20 the splash stops short on the right: her line at the block's height stays the
+            // widest.
+            splash.addEllipse(QRectF(left - 1.5, plan.splashTop, right - left + (picture == 20 ? -6 : 3),
                                      (picture == 17 ? 159 : 166) - plan.splashTop));
             // Drops thrown up where the water lands.
             splash.setFillRule(Qt::WindingFill);
@@ -1117,93 +1179,71 @@ Rendered meltFrame(int picture) {
             p.setBrush(kIceShade);
             p.drawPath(splash);
             p.drawPath(pool);
-            draw(p, f);
-            // The top: the block held up, or a tuft of her hair, its top edge the first run.
-            const QRectF top = plan.topRun;
             if (picture == 20) {
-                // A block of ice cut like a crystal: its top face widening to line 22, its left
-                // side drawn in under it, down to her hands.
-                QPainterPath block;
-                block.moveTo(top.left(), top.top());
-                block.lineTo(top.right() + 1, top.top());
-                block.lineTo(top.right() + 8, top.top() + 3);
-                block.lineTo(top.right() + 8, top.top() + 44);
-                block.lineTo(top.left(), top.top() + 44);
-                block.lineTo(top.left(), top.top() + 7);
-                block.lineTo(top.left() - 6, top.top() + 3);
-                block.closeSubpath();
-                QPainterPath face;
-                face.moveTo(top.left(), top.top());
-                face.lineTo(top.right() + 1, top.top());
-                face.lineTo(top.right() + 8, top.top() + 3);
-                face.lineTo(top.left() - 6, top.top() + 3);
-                face.closeSubpath();
-                part(p, block, kIce, kIceShade, 0, 3.0);
-                p.setPen(Qt::NoPen);
-                p.setBrush(QColor(0xE4, 0xF8, 0xFE));
-                p.drawPath(face);
-                p.setPen(QPen(palette::outline, 1.5, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-                p.setBrush(Qt::NoBrush);
-                p.drawPath(block);
-                p.setPen(QPen(kIceShade, 1.0));
-                p.drawLine(QPointF(top.left() - 4, top.top() + 3.5),
-                           QPointF(top.right() + 6, top.top() + 3.5));
-            } else if (picture == 18) {
-                QPainterPath block;
-                block.setFillRule(Qt::WindingFill);
-                const double height = 44; // down to her hands
-                block.addRect(QRectF(top.left(), top.top(), top.width(), height));
-                if (picture == 20) // a bevelled edge under the top face
-                    block.addRect(QRectF(top.left() - 1, top.top() + 1, top.width() + 2, 2));
-                if (picture == 18) { // the sheet unrolls downward, wider under its rolled top
-                    block.addRect(QRectF(top.left() - 3, top.top() + 1, top.width() + 7, 1));
-                    block.addRect(QRectF(top.left() - 6, top.top() + 2, top.width() + 13, 1));
-                    block.addRect(QRectF(top.left() - 7, top.top() + 3, top.width() + 14, height - 3));
-                }
-                p.setPen(Qt::NoPen);
-                p.setBrush(picture == 20 ? kIce : kSheet);
-                p.drawPath(block);
-                p.setPen(QPen(palette::outline, 1.5));
-                p.setBrush(Qt::NoBrush);
-                p.drawRect(QRectF(top.left() + 0.75, top.top() + 0.75, top.width() - 1.5, height - 1.5));
-                if (picture == 18) {
-                    p.setPen(QPen(kSheetShade, 1.2));
-                    for (int i = 0; i < 7; ++i)
-                        p.drawLine(QPointF(top.left() + 3, top.top() + 6 + i * 5),
-                                   QPointF(top.right() - 3, top.top() + 6 + i * 5));
-                }
-            } else {
-                // The tuft's tip; it grows down to her hair afterwards.
-                p.fillRect(plan.topRun, palette::hair);
+                // Her looped lock behind her head: its top the first run, its eye the hole.
+                hairLoop(p, QRectF(30, 19.6, 30, 9), QRectF(41.6, 25.6, 10.8, 7), 66, 33.2);
             }
-            // The holes: the chip in the ice, the gap under her hands.
+            if (picture == 18) {
+                // The same lock, its loop drawn shut.
+                hairLoop(p, QRectF(34.4, 17.6, 30, 11), QRectF(43, 22.5, 9, 3.5), 52, 33, false);
+            }
+            if (picture == 22) {
+                // The same lock, her head bowed under it: it falls to the box's left side.
+                hairLoop(p, QRectF(36.6, 23.6, 22, 12.6), QRectF(42.4, 30.4, 7.4, 5), 64, 27.4);
+            }
+            draw(p, f);
+            if (picture == 21)
+                hairLoop(p, QRectF(42.5, 18.7, 22, 15), QRectF(48, 23, 8, 3.5), 52, 49, false);
+            if (picture == 17)
+                hairLoop(p, QRectF(36.5, 18.7, 21, 10), QRectF(42, 22.5, 8, 3), 50, 38, false);
+            // The holes: the eye of her looped lock.
             p.setCompositionMode(QPainter::CompositionMode_Clear);
             for (const QRect& run : plan.hole)
                 p.fillRect(run, Qt::transparent);
         },
         solid(kPose, 0xFF000000u));
-    if (picture != 20 && picture != 18)
-        growTuft(out, plan.topRun, plan.box, plan.hole);
-    closeGaps(out, plan.hole);
-    if (picture == 18) {
-        // The sheet's lower corner stands clear of her hair by a pixel.
-        out.mask.setPixel(63, 20, 0);
-        out.picture.setPixel(63, 20, 0xFF000000u);
+    if (picture == 21 || picture == 17) {
+        // The lock's top as the outline's first run.
+        holdLines(out.picture, out.mask, {{plan.box.top(), {{plan.topRun.left(), plan.topRun.right() + 1}}}},
+                  plan.box.left(), plan.box.right() + 1, 0xFF000000u);
     }
+    closeGaps(out, plan.hole);
     // No run repeats on more lines than the frame's tallest row (the pool's lines are its own).
     const int tallest = picture == 20 ? 8 : picture == 21 ? 13 : picture == 22 ? 7 : picture == 17 ? 10 : 9;
     limitRepeats(out.picture, out.mask, plan.box.top() + 1, picture == 17 ? 159 : 165, tallest,
                  plan.box.left(), plan.box.right() + 1, 0xFF000000u);
     if (picture == 20) {
-        // The lines under the block's top as its outline keeps them: the block's top face and her
-        // crown, the chip in the ice beside her hair, her right antenna's bead at the box's side.
+        // The lines under the lock's top as its outline keeps them: the lock and her crown, the
+        // eye of the loop, her right antenna's bead at the box's side, and her widest line, the lock
+        // curling out on the left and her right antenna's stalk.
         const std::vector<PoseFit::Given> held = {{20, {{37, 53}}},
                                                   {21, {{34, 58}, {76, 97}}},
                                                   {22, {{31, 60}, {69, 100}}},
                                                   {26, {{38, 42}, {44, 111}, {127, 130}}},
                                                   {27, {{37, 43}, {48, 112}, {126, 131}}},
-                                                  {28, {{37, 43}}, true}};
+                                                  {28, {{37, 43}}, true},
+                                                  {46, {{32, 129}}},
+                                                  {47, {{32, 129}}},
+                                                  {48, {{32, 129}}}};
         holdLines(out.picture, out.mask, held, plan.box.left(), plan.box.right() + 1, 0xFF000000u);
+    }
+    if (picture == 21) {
+        // Her tallest line, thirteen lines from ear unit to ear unit, her head tilted between them;
+        // the left ear unit's rim a pixel further out over it.
+        std::vector<PoseFit::Given> held = {{72, {{46, 122}}}};
+        for (int y = 73; y <= 85; ++y)
+            held.push_back({y, {{47, 122}}});
+        holdLines(out.picture, out.mask, held, plan.box.left(), plan.box.right() + 1, 0xFF000000u);
+    }
+    if (picture == 18) {
+        // The lock's top lines as the outline names them.
+        holdLines(out.picture, out.mask, {{18, {{41, 56}}}, {19, {{38, 60}}}, {20, {{35, 63}}, true}},
+                  plan.box.left(), plan.box.right() + 1, 0xFF000000u);
+    }
+    if (picture == 22) {
+        // The lock's top as the outline's first run.
+        holdLines(out.picture, out.mask, {{24, {{40, 55}}}}, plan.box.left(), plan.box.right() + 1,
+                  0xFF000000u);
     }
     thickenThreads(out.picture, out.mask,
                    QRect(QPoint(plan.box.left(), plan.box.top() + 1),

@@ -1,9 +1,11 @@
 // The melting outlines keep their design's limits: box, first and last rows, the enclosed holes
 // (their pixel count and box), one piece, a run on every line down to the bottom, no row taller than
-// the design's tallest, and a row count within a fifth of the design's.
+// the design's tallest (the tallest rows it names are held with its other named rows), the widest row
+// it names wider than every other, and a row count within a fifth of the design's.
 #include "app/shapes/outlines.h"
 
 #include <QRegion>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -16,13 +18,25 @@ struct Limits {
     int firstLeft, firstRight; // the run of the top line
     int lastLeft, lastRight;   // the run of line 169
     int holePixels;
-    QRect holeBox; // the box the hole lies within
-    int rows;      // the design's row count, to be met within a fifth
-    int tallest;   // the most lines one row spans
+    QRect holeBox;       // the box the hole lies within
+    int rows;            // the design's row count, to be met within a fifth
+    int tallest;         // the most lines one row spans
+    RectRow widest = {}; // where named, the one row wider than every other
 };
 
 const Limits kLimits[] = {
-    {gra4::TableMelt01, "melt01", QRect(28, 20, 103, 150), 37, 53, 45, 122, 31, QRect(42, 26, 10, 6), 133, 8},
+    {gra4::TableMelt01,
+     "melt01",
+     QRect(28, 20, 103, 150),
+     37,
+     53,
+     45,
+     122,
+     31,
+     QRect(42, 26, 10, 6),
+     133,
+     8,
+     {32, 46, 129, 49}},
     {gra4::TableMelt02, "melt02", QRect(27, 19, 105, 151), 46, 53, 44, 120, 0, {}, 147, 13},
     {gra4::TableMelt03, "melt03", QRect(27, 24, 102, 146), 40, 55, 44, 119, 20, QRect(43, 31, 7, 5), 141, 7},
     {gra4::TableMelt04, "melt04", QRect(28, 19, 105, 151), 40, 53, 43, 120, 0, {}, 138, 10},
@@ -66,6 +80,15 @@ TEST(MeltOutlines, KeepTheirLimits) {
         for (const RectRow& r : table)
             EXPECT_LE(r.bottom - r.top, l.tallest)
                 << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        if (l.widest.right > l.widest.left) {
+            EXPECT_NE(std::find(table.begin(), table.end(), l.widest), table.end()) << "no widest row";
+            for (const RectRow& r : table) {
+                if (r != l.widest) {
+                    EXPECT_LT(r.right - r.left, l.widest.right - l.widest.left)
+                        << r.left << "," << r.top << "," << r.right << "," << r.bottom << " as wide";
+                }
+            }
+        }
         EXPECT_LE(std::abs(int(table.size()) - l.rows) * 5, l.rows) << table.size() << " rows";
         for (int y = top; y < 170; ++y)
             EXPECT_FALSE(runs(region, y).empty()) << "line " << y;
