@@ -24,9 +24,16 @@
 namespace platform::audio::device {
 namespace {
 
-// 4096 frames, 93 ms: the sound server asks for sound a quarter as often as with 1024, and a clip
-// started on a device that is open already waits at most that long behind the silence before it.
-constexpr int kFrames = 4096;
+// 8192 frames, 186 ms. Asleep she holds the device while she says her clip every 3 s, and what
+// that costs is the sound server's requests: at 4096 frames they woke her mixing thread about 70
+// times a second, at 8192 about 22, and its CPU and the server's went down with them. A clip
+// started on a device that is open already is heard about a quarter of a second later (the server
+// holds up to one buffer of the silence mixed before it, and the next buffer is at most 186 ms
+// away): still sooner after its balloon than with 4096 frames and the 0.3 s pause that Open JTalk
+// put before the words, which the clips no longer have. The clips' own format (22,050 Hz mono) at
+// the same 186 ms gave no clear gain: the requests follow the buffer's duration, not its bytes, so
+// the one format stays (and no song has to wait for a reopening).
+constexpr int kFrames = 8192;
 
 bool opened = false;
 unsigned claims = 0;
