@@ -6,7 +6,7 @@
 # as scripts/sound_server.sh starts it: a desktop has one, and what she costs depends on it). Her
 # rows: awake; asleep (started so with MORVIK_ASLEEP: she says her falling-asleep clip every 3 s);
 # awake with SDL's silent driver (SDL_AUDIODRIVER=dummy), as on a machine without sound; an earlier
-# revision's only awake. Prints CPU of one core, RSS, context switches and wake-ups
+# revision's awake and asleep. Prints CPU of one core, RSS, context switches and wake-ups
 # (the voluntary ones: a thread that slept woke; the others are preemptions, which the machine's load
 # decides) of all threads per second over SECONDS (30) after a settle (SETTLE, 15 s: her bow and the
 # greeting's clip are over by then, so she is at rest), her wake-ups by thread, the system calls she
@@ -62,6 +62,7 @@ for rev in "${against[@]}"; do
     earlier+=("$name")
     program_of[$name]=$tree/build/bin/morvik
     label_of[$name]="morvik at $rev"
+    label_of[${name}_asleep]="morvik at $rev asleep"
 done
 
 work=$(mktemp -d)
@@ -127,13 +128,18 @@ switches() { # switches PID [voluntary_]: the context switches of its threads, a
 }
 rss_mb() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
 
-programs=(morvik morvik_asleep morvik_dummy "${earlier[@]}" oneko gnubiff qt_tick)
+earlier_asleep=()
+for name in "${earlier[@]}"; do earlier_asleep+=("${name}_asleep"); done
+programs=(morvik morvik_asleep morvik_dummy "${earlier[@]}" "${earlier_asleep[@]}" oneko gnubiff qt_tick)
 start morvik "$morvik"
 start morvik_asleep env MORVIK_ASLEEP=1 "$morvik"
 start morvik_dummy env SDL_AUDIODRIVER=dummy "$morvik"
 label_of[morvik_asleep]="morvik asleep"
 label_of[morvik_dummy]="morvik, silent sound driver"
-for name in "${earlier[@]}"; do start "$name" "${program_of[$name]}"; done
+for name in "${earlier[@]}"; do
+    start "$name" "${program_of[$name]}"
+    start "${name}_asleep" env MORVIK_ASLEEP=1 "${program_of[$name]}"
+done
 start oneko /usr/games/oneko
 start gnubiff gnubiff --noconfigure
 start qt_tick "$MORVIK_BUILD/bench/bare_window" --tick
@@ -151,7 +157,7 @@ for task in /proc/"$pid_morvik"/task/* /proc/"$pid_morvik_asleep"/task/*; do
     tw0[${task##*/}]=$(awk '/ctxt_switches/ {s += $2} END {print s + 0}' "$task/status")
 done
 # The sinks of her programs, once a second while they rest.
-sounding=(morvik morvik_asleep morvik_dummy "${earlier[@]}")
+sounding=(morvik morvik_asleep morvik_dummy "${earlier[@]}" "${earlier_asleep[@]}")
 declare -A states
 # The figures are per second of the time that really passed: looking at the sinks takes some too.
 began=$(date +%s%N)
@@ -182,6 +188,9 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else 
 for name in "${earlier[@]}"; do
     printf 'morvik / %s: CPU %s, RSS %s, wake-ups %s\n' "$(label "$name")" "$(ratio "${cpu[morvik]}" "${cpu[$name]}")" \
         "$(ratio "${rss[morvik]}" "${rss[$name]}")" "$(ratio "${wakes[morvik]}" "${wakes[$name]}")"
+    printf 'morvik asleep / %s: CPU %s, RSS %s, wake-ups %s\n' "$(label "${name}_asleep")" \
+        "$(ratio "${cpu[morvik_asleep]}" "${cpu[${name}_asleep]}")" "$(ratio "${rss[morvik_asleep]}" "${rss[${name}_asleep]}")" \
+        "$(ratio "${wakes[morvik_asleep]}" "${wakes[${name}_asleep]}")"
 done
 
 for name in morvik morvik_asleep; do

@@ -11,7 +11,7 @@ missing, stale or no longer used.
     assets/voices/make_voices.py --force    make every clip again
     assets/voices/make_voices.py --check    only report; exit 1 when anything is out of date
 
-The tools are installed when missing (Debian: open-jtalk, open-jtalk-mecab-naist-jdic, lame; as
+The tools are installed when missing (Debian: open-jtalk, open-jtalk-mecab-naist-jdic, lame, sox; as
 root or through sudo). The HTS voice comes from Debian's contrib section; when it is not installed,
 its package is downloaded and unpacked into a cache folder without touching the system's apt
 sources (see README.md).
@@ -40,6 +40,12 @@ VOICE_CACHE = pathlib.Path(os.environ.get("XDG_CACHE_HOME", pathlib.Path.home() 
 # slightly fast, with the pitch movement flattened (a small weight of the log F0 global variance).
 JTALK_OPTIONS = ["-fm", "7", "-r", "1.1", "-jf", "0.3"]
 LAME_OPTIONS = ["--quiet", "-m", "m", "--resample", "22.05", "-b", "32"]
+# Open JTalk begins and ends every line with a pause of its own (about 0.3 s before the words and
+# 0.4 s after): cut down to 20 ms before and 50 ms after the words, so a clip is heard as its
+# balloon opens and sounds no longer than its words. Silence is what stays under -57 dB for 20 ms:
+# the voice's own noise in a pause stays under -60 dB, a final devoiced "su" is louder and is kept.
+SOX_OPTIONS = ["silence", "1", "0.02", "-57d", "reverse", "silence", "1", "0.02", "-57d", "reverse",
+               "pad", "0.02", "0.05"]
 
 
 def fail(message):
@@ -72,7 +78,8 @@ def read_voices():
 
 
 def fingerprint(words):
-    made_from = "\n".join([words, " ".join(JTALK_OPTIONS), " ".join(LAME_OPTIONS), VOICE_PACKAGE])
+    made_from = "\n".join([words, " ".join(JTALK_OPTIONS), " ".join(LAME_OPTIONS), VOICE_PACKAGE,
+                          " ".join(SOX_OPTIONS)])
     return hashlib.sha256(made_from.encode("utf-8")).hexdigest()
 
 
@@ -105,6 +112,8 @@ def ensure_tools():
         missing.append("open-jtalk-mecab-naist-jdic")
     if not shutil.which("lame"):
         missing.append("lame")
+    if not shutil.which("sox"):
+        missing.append("sox")
     if missing:
         print(f"make_voices: installing {' '.join(missing)}", file=sys.stderr)
         as_root(["apt-get", "install", "-y", "-qq", "--no-install-recommends"] + missing)
@@ -168,8 +177,10 @@ def speak(words, voice, target):
         wav = pathlib.Path(work) / "clip.wav"
         subprocess.run(["open_jtalk", "-x", str(DICTIONARY), "-m", str(voice), "-ow", str(wav), *JTALK_OPTIONS],
                        input=words.encode("utf-8"), check=True)
+        trimmed = pathlib.Path(work) / "trimmed.wav"
+        subprocess.run(["sox", str(wav), str(trimmed), *SOX_OPTIONS], check=True)
         partial = target.with_suffix(".part")
-        subprocess.run(["lame", *LAME_OPTIONS, str(wav), str(partial)], check=True)
+        subprocess.run(["lame", *LAME_OPTIONS, str(trimmed), str(partial)], check=True)
         partial.replace(target)
 
 

@@ -24,8 +24,8 @@ constexpr qint64 kMaxSongBytes = 16 * 1024 * 1024;
 
 struct MusicFree {
     void operator()(Mix_Music* m) const {
-        device::settle();
-        Mix_FreeMusic(m);
+        if (device::settle())
+            Mix_FreeMusic(m);
     }
 };
 

@@ -10,8 +10,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -21,9 +24,16 @@
 namespace platform::audio::device {
 namespace {
 
-// 4096 frames, 93 ms: the sound server asks for sound a quarter as often as with 1024, and a clip
-// started on a device that is open already waits at most that long behind the silence before it.
-constexpr int kFrames = 4096;
+// 8192 frames, 186 ms. Asleep she holds the device while she says her clip every 3 s, and what
+// that costs is the sound server's requests: at 4096 frames they woke her mixing thread about 70
+// times a second, at 8192 about 22, and its CPU and the server's went down with them. A clip
+// started on a device that is open already is heard about a quarter of a second later (the server
+// holds up to one buffer of the silence mixed before it, and the next buffer is at most 186 ms
+// away): still sooner after its balloon than with 4096 frames and the 0.3 s pause that Open JTalk
+// put before the words, which the clips no longer have. The clips' own format (22,050 Hz mono) at
+// the same 186 ms gave no clear gain: the requests follow the buffer's duration, not its bytes, so
+// the one format stays (and no song has to wait for a reopening).
+constexpr int kFrames = 8192;
 
 bool opened = false;
 unsigned claims = 0;
@@ -31,6 +41,16 @@ bool saidSilent = false;
 bool noRealDevice = false;
 bool exitHookSet = false;
 std::thread closer;
+// A closing that has not ended within kCloseWaitMs: the sound server stopped answering (a server
+// that is stopped or hangs; one that is gone fails the stream at once), and SDL waits for it without
+// end. Until the closing ends (the server answers again), nothing waits for it again and nothing of
+// SDL's is touched: the device cannot be opened, and what was decoded for it is not freed.
+constexpr auto kCloseWaitMs = std::chrono::milliseconds(1000);
+std::mutex closingLock;
+std::condition_variable closingEnded;
+bool closing = false;
+bool stuck = false;
+bool abandoned = false; // at the exit, a stuck closing is left to the end of the process
 QPointer<QTimer> letGoTimer;
 std::vector<void (*)()> forgetters;
 
@@ -67,8 +87,13 @@ void closeDevice() {
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         Mix_Quit();
+        const std::lock_guard<std::mutex> hold(closingLock);
+        closing = false;
+        closingEnded.notify_all();
     };
-    settle();
+    if (!settle())
+        return;
+    closing = true;
     try {
         closer = std::thread(close);
     } catch (const std::system_error&) {
@@ -77,10 +102,15 @@ void closeDevice() {
 }
 
 // At exit the mixing thread is stopped before the clips and songs that it reads are destroyed.
+// A closing that the sound server holds up is not waited for without end: the process ends anyway,
+// and what SDL still holds goes with it.
 void closeAtExit() {
     if (opened)
         closeDevice();
-    settle();
+    if (!settle() && closer.joinable()) {
+        abandoned = true;
+        closer.detach();
+    }
     claims = 0;
 }
 
@@ -135,7 +165,8 @@ bool open() {
     cancelLetGo();
     if (opened)
         return true;
-    settle();
+    if (!settle())
+        return false;
     // SIGTERM and SIGINT are the program's own: SDL would turn them into a quit event that nobody
     // reads, and the session could no longer end her.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -206,9 +237,20 @@ void whenLetGo(void (*forget)()) {
         forgetters.push_back(forget);
 }
 
-void settle() {
-    if (closer.joinable())
-        closer.join();
+bool settle() {
+    if (abandoned)
+        return false;
+    if (!closer.joinable())
+        return true;
+    std::unique_lock<std::mutex> hold(closingLock);
+    if (!closingEnded.wait_for(hold, stuck ? std::chrono::milliseconds(0) : kCloseWaitMs, [] { return !closing; })) {
+        stuck = true;
+        return false;
+    }
+    stuck = false;
+    hold.unlock();
+    closer.join();
+    return true;
 }
 
 } // namespace platform::audio::device

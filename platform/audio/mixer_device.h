@@ -50,9 +50,12 @@ void letGo();
 // for the open device goes with it.
 void whenLetGo(void (*forget)());
 
-// Waits until a closing under way has ended. Whoever frees a clip or song while the device may be
-// closing calls it first.
-void settle();
+// Waits until a closing under way has ended: true once none is under way. Whoever frees a clip or
+// song while the device may be closing calls it first, and frees nothing when it is false. A
+// closing that a sound server which stopped answering holds up is waited for kCloseWaitMs (a
+// second) once; until it ends, settle() is false at once, open() fails (a clip is not heard, a song
+// cannot be opened) and the program can still end.
+bool settle();
 
 // The token of whoever last started the music stream; nullptr when nobody did since it was halted.
 inline const void* musicOwner = nullptr;

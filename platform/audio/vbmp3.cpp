@@ -21,8 +21,8 @@ constexpr double kMaxSeconds = 20 * 60; // decoded in memory: 20 minutes are abo
 
 struct ChunkFree {
     void operator()(Mix_Chunk* c) const {
-        device::settle();
-        Mix_FreeChunk(c);
+        if (device::settle())
+            Mix_FreeChunk(c);
     }
 };
 struct MusicFree {

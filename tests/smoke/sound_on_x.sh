@@ -4,7 +4,8 @@
 # stream is gone, the sink rests and no SDL audio thread is left, and so it stays for a while;
 # her farewell opens it again and is heard (the sink's monitor records sound). Started asleep, she
 # rests after her greeting until her falling-asleep clip opens a stream again, kept between clips.
-# With the sound server gone she goes on silently, saying so once.
+# With the sound server gone she goes on silently, saying so once. With a sound server that stops
+# answering while she holds her stream, she still ends when told to.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/../../scripts/sound_server.sh"
 program=$1
@@ -90,4 +91,27 @@ done
 [[ $(grep -c 'no sound device' "$SMOKE_WORK/stderr") == 1 ]] ||
     { echo "no sound device was not said once:"; cat "$SMOKE_WORK/stderr"; exit 1; }
 (($(wc -l <"$SMOKE_WORK/stderr") == said)) || { echo "a later opening said more:"; cat "$SMOKE_WORK/stderr"; exit 1; }
+
+# A sound server that stops answering while she holds her stream (stopped, as a hung one is): told
+# to end, she ends all the same, with status 0, though SDL never gets to close her stream.
+kill "$SMOKE_APP"
+wait_exit
+: >"$MORVIK_TRACE"
+morvik_sound_server "$SMOKE_WORK/halted" || exit 1
+halted=$MORVIK_SOUND_SERVER
+stop_at_exit "$halted"
+start_morvik "$program" 300 200
+wait_greeting
+for _ in $(seq 100); do
+    grep -q ' play temp6\.mp3' "$MORVIK_TRACE" && break
+    sleep 0.1
+done
+wait_output 30 streams >/dev/null || { echo "no stream for her falling-asleep clip"; exit 1; }
+kill -STOP "$halted"
+sleep 1
+kill -TERM "$SMOKE_APP"
+ended=yes
+wait_exit || ended=
+kill -CONT "$halted"
+[[ -n $ended ]] || { echo "with her sound server not answering, she did not end"; exit 1; }
 echo ok

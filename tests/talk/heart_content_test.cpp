@@ -183,7 +183,8 @@ TEST_F(BuiltDatabase, EveryRowWithAVoiceHasAPlayableClip) {
             QFile file(result.path);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QByteArray bytes = file.readAll();
-            EXPECT_GT(bytes.size(), 4000) << "too short for a spoken line";
+            // 32 kbit/s: 3,500 bytes are 0.875 s, and the shortest line, 起動します, lasts 0.99 s.
+            EXPECT_GT(bytes.size(), 3500) << "too short for a spoken line";
             EXPECT_TRUE(looksLikeMp3(bytes));
             ++clips;
         }
