@@ -261,9 +261,17 @@ void CheckMail() {
         pose(RgnCall::ShapePose08, gra2::Image1(1));
         pace::yieldEvents();
         pace::sleep(300);
-        pose(RgnCall::ShapePose07, gra2::Image1(0));
-        pace::yieldEvents();
-        pace::sleep(200);
+        if (!exiting()) {
+            pose(RgnCall::ShapePose07, gra2::Image1(0));
+            pace::yieldEvents();
+            pace::sleep(200);
+        }
+        // Cancelled in its end poses (her goodbye was given), the check says nothing of itself.
+        if (exiting()) {
+            flag::state.ManualCheck = 0;
+            flag::state.MailBusy = 0;
+            return;
+        }
         if (total == 0) {
             // A failure is never said as "no mail": the check ends on it, said once.
             if (failed) {

@@ -438,10 +438,10 @@ void morvik::ShowImage2(const stores::Picture& picture) {
 
 // A file dragged over her is refused, and its source told so, while she melts (the next drop
 // would close the first archive's result as soon as it opened), while a file taken before waits
-// for her words (it would be handled after it and close its result), and during her goodbye: a
-// file she takes is always handled.
+// for her words (it would be handled after it and close its result), and once her goodbye has been
+// given (終了, シャットダウン: it would come after the goodbye): a file she takes is always handled.
 bool morvik::takesDrops() const {
-    return !services::drops().Busy() && !dropHeld_ && !flag::state.Exiting;
+    return !services::drops().Busy() && !dropHeld_ && goodbyesGiven_ == 0 && !flag::state.Exiting;
 }
 
 void morvik::dragEnterEvent(QDragEnterEvent* event) {
@@ -481,6 +481,15 @@ void morvik::dropEvent(QDropEvent* event) {
              [this, copy] {
                  dropHeld_ = false;
                  services::drops().Dropped(*copy);
+                 // A goodbye given while it waited comes now, once what it said has closed.
+                 std::vector<std::function<void()>> goodbyes;
+                 goodbyes.swap(afterDrop_);
+                 for (std::function<void()>& goodbye : goodbyes) {
+                     if (services::talk().FukiOpen())
+                         services::talk().WhenFukiClosed(this, std::move(goodbye));
+                     else
+                         goodbye();
+                 }
              },
              Words::waitedFor);
     });

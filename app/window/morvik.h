@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The window is the program's stage (stage.h): what other parts may do to her goes through it.
 class morvik : public QWidget, public Stage {
@@ -261,6 +262,8 @@ private:
     bool placed_ = false; // the start-up has put her at her place
     bool dialUpBusy_ = false; // a connect or a disconnect of hers runs
     bool dropHeld_ = false; // a dropped file taken waits for her words to close
+    int goodbyesGiven_ = 0; // 終了 or シャットダウン given and not yet run (nor dropped)
+    std::vector<std::function<void()>> afterDrop_; // goodbyes given while a file waited so
     quint64 connectedAskedIn_ = 0; // the LookBatch moment of dialUpConnected()'s last answer
     bool connectedAnswer_ = false;
     bool connectedUnannounced_ = false; // whether that answer's look will announce no change

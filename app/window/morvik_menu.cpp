@@ -39,18 +39,43 @@ void morvik::give(std::function<bool()> allowed, std::function<void()> command, 
     if (words == Words::leaving && flag::state.MailBusy == 1)
         services::mail().Cancel();
     const unsigned said = services::talk().FukiSaid();
+    // From here until it runs, her goodbye is on its way: a file dropped meanwhile is refused, since
+    // it would come after the goodbye and never be handled.
+    const bool leaving = words == Words::leaving;
+    if (leaving)
+        ++goodbyesGiven_;
     platform::pace::whenFree([self = QPointer<morvik>(this), allowed = std::move(allowed),
-                              command = std::move(command), words, said] {
-        if (!self || flag::state.Exiting || !allowed())
+                              command = std::move(command), words, said, leaving] {
+        if (!self)
             return;
+        if (leaving)
+            --self->goodbyesGiven_;
+        if (flag::state.Exiting || !allowed())
+            return;
+        const auto again = [self, allowed, command, words, leaving] {
+            if (!self)
+                return;
+            if (leaving)
+                --self->goodbyesGiven_;
+            self->give(allowed, command, words);
+        };
+        // A file taken before waits for her words: her goodbye comes after it has been handled
+        // and what that said has closed, so that a file she took is never lost to her exit.
+        if (leaving && self->dropHeld_) {
+            ++self->goodbyesGiven_;
+            self->afterDrop_.push_back(again);
+            return;
+        }
         services::Talk& talk = services::talk();
         if (words == Words::kept || talk.FukiSaid() == said || !talk.FukiOpen()) {
             command();
             return;
         }
-        if (words == Words::waitedFor || words == Words::leaving)
-            talk.WhenFukiClosed(self.data(),
-                                [self, allowed, command, words] { self->give(allowed, command, words); });
+        if (words == Words::waitedFor || leaving) {
+            if (leaving)
+                ++self->goodbyesGiven_;
+            talk.WhenFukiClosed(self.data(), again);
+        }
     });
 }
 

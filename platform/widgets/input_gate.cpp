@@ -90,8 +90,26 @@ protected:
             const bool held = keys_.remove(key);
             return wait && !held;
         }
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            // Judged at the window, which answers the drag's source: a drag carried in while the
+            // wait runs is refused there, and its source lets go of nothing.
+            if (watched->isWindowType())
+                dragLetIn_ = !wait;
+            return wait;
+        case QEvent::DragLeave:
+            if (watched->isWindowType())
+                dragLetIn_ = false;
+            return false;
+        case QEvent::Drop:
+            // A drag whose last place was taken before the wait (its source told that it may drop
+            // there) keeps its drop, as a press keeps its release: its source has been told it is
+            // taken, so the window takes it (to hold it for after the wait) or refuses it itself.
+            if (!wait || dragLetIn_)
+                return false;
+            return true;
         default:
-            // The wheel, a context menu, touch, a tablet, a drag and a drop: no state of their own.
+            // The wheel, a context menu, touch, a tablet: no state of their own.
             return wait;
         }
     }
@@ -124,6 +142,7 @@ private:
         case QEvent::TabletRelease:
         case QEvent::DragEnter:
         case QEvent::DragMove:
+        case QEvent::DragLeave:
         case QEvent::Drop:
             return Gated::Everywhere;
         default:
@@ -145,6 +164,7 @@ private:
     Qt::MouseButtons buttons_;
     Qt::MouseButtons dropped_; // pressed while a wait ran: their releases are dropped too
     QSet<int> keys_;
+    bool dragLetIn_ = false; // the drag over a window was last let in (before a wait, or with none)
 };
 
 Gate* installed = nullptr;

@@ -1,7 +1,9 @@
 // A small XDND drag source for the drop tests: a 40 x 40 window at the given place that starts
 // dragging the given files (as text/uri-list) when a button is pressed in it, prints the drop's
-// outcome ("dropped 1" when taken, "dropped 0" when not), then "finished" once the target says it
-// is done with the drop (XdndFinished), and ends ten seconds later.
+// outcome ("dropped 1" when taken, "dropped 0" when not), then "accepted 1" or "accepted 0" and
+// "finished" once the target says it is done with the drop (XdndFinished: whether it took it after
+// all), and ends ten seconds later. The outcome is what the target said of the drag's last place
+// before the drop; the XdndFinished is its last word.
 // drag_source X Y FILE...
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -35,7 +37,9 @@ public:
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
             reinterpret_cast<const xcb_client_message_event_t*>(event)->type == atom_) {
-            std::printf("finished\n");
+            // Its flags' first bit: whether the target took the drop.
+            const auto* finished = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            std::printf("accepted %u\nfinished\n", unsigned(finished->data.data32[1] & 1));
             std::fflush(stdout);
         }
         return false;

@@ -18,6 +18,8 @@
 #include "tests/platform/file_size_limit.h"
 
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QEvent>
 #include <QFile>
 #include <QProcess>
@@ -25,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +90,19 @@ protected:
         platform::power::setRoot({});
         platform::clock::setFake(std::nullopt);
         platform::random::setSequence({});
+    }
+    // Carries data onto her window and lets it go there, as the window system hands a drag to it;
+    // whether the drop was taken (what its source is told).
+    bool dropOnHer(const QMimeData& data) {
+        QWindow* to = window->windowHandle();
+        const QPoint at(80, 120);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &drop);
+        return drop.isAccepted();
     }
     void key(const char* name, const char* value) {
         IniManage::BeginBatch();
@@ -981,6 +997,74 @@ TEST_F(Character, HerExitGivenDuringAPauseComesOnceWhatSheSaidMeanwhileHasClosed
     QTest::qWait(50);
     EXPECT_TRUE(flag::state.Exiting);
     EXPECT_TRUE(talk->calls.contains("FarewellTalk")) << talk->calls.join(QLatin1Char('|')).toStdString();
+}
+
+// A file dropped on her while her goodbye is on its way is never taken and then lost to the exit.
+// 終了 given in a pause, then a file let go in the same pause: the goodbye would come first, so the
+// drop is refused (its source told so).
+TEST_F(Character, AFileLetGoOnceHerGoodbyeWasGivenIsRefused) {
+    struct Drops : services::Drops {
+        QStringList* calls;
+        explicit Drops(QStringList* c) : calls(c) {}
+        void Dropped(const QMimeData& data) override { *calls << QStringLiteral("Dropped ") + data.text(); }
+    };
+    services::install(std::make_unique<Drops>(&talk->calls));
+    flag::state.StartupDone = 1;
+    window->show();
+    QMimeData data;
+    data.setText(QStringLiteral("file:///tmp/a.zip"));
+    bool accepted = false;
+    const auto drop = [&] { accepted = dropOnHer(data); };
+    const auto calls = [&] { return talk->calls.join(QLatin1Char('|')).toStdString(); };
+
+    QTimer::singleShot(50, window.get(), [&] { window->end->trigger(); });
+    QTimer::singleShot(100, window.get(), drop);
+    platform::pace::sleep(200);
+    platform::pace::Recorder instant;
+    QTest::qWait(50);
+    EXPECT_TRUE(talk->calls.contains("FarewellTalk")) << calls();
+    EXPECT_FALSE(accepted) << "taken after 終了 was given: " << calls();
+    EXPECT_FALSE(talk->calls.contains("Dropped file:///tmp/a.zip")) << calls();
+}
+
+// A file taken in a pause in which she said a line (it waits for that line), then 終了 given at rest
+// while the line is up: the file is handled once the line has closed, and only then does her
+// goodbye come.
+TEST_F(Character, AFileTakenWhileSheSpokeIsHandledBeforeHerGoodbyeGivenMeanwhile) {
+    struct Drops : services::Drops {
+        QStringList* calls;
+        explicit Drops(QStringList* c) : calls(c) {}
+        void Dropped(const QMimeData& data) override { *calls << QStringLiteral("Dropped ") + data.text(); }
+    };
+    services::install(std::make_unique<Drops>(&talk->calls));
+    flag::state.StartupDone = 1;
+    window->show();
+    QMimeData data;
+    data.setText(QStringLiteral("file:///tmp/a.zip"));
+    bool accepted = false;
+    const auto calls = [&] { return talk->calls.join(QLatin1Char('|')).toStdString(); };
+
+    // Taken in a pause in which she says a line: it waits for that line.
+    QTimer::singleShot(50, window.get(), [&] { accepted = dropOnHer(data); });
+    QTimer::singleShot(120, window.get(), [&] {
+        speak::state.TalkText = QStringLiteral("おはようございます");
+        talk->ShowFuki();
+    });
+    platform::pace::sleep(250);
+    QTest::qWait(50);
+    ASSERT_TRUE(accepted);
+    ASSERT_FALSE(talk->calls.contains("Dropped file:///tmp/a.zip")) << calls();
+
+    // 終了 at rest, the line still up.
+    platform::pace::Recorder instant;
+    window->end->trigger();
+    QTest::qWait(50);
+    talk->CloseFuki();
+    QTest::qWait(50);
+    const qsizetype dropped = talk->calls.indexOf("Dropped file:///tmp/a.zip");
+    const qsizetype farewell = talk->calls.indexOf("FarewellTalk");
+    ASSERT_NE(dropped, -1) << "a file she took was lost to her exit: " << calls();
+    EXPECT_GT(farewell, dropped) << calls();
 }
 
 TEST_F(Character, TrayRightClickOpensTheMenuEvenBeforeStartUp) {

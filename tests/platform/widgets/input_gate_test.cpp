@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -161,6 +162,51 @@ TEST_F(InputGate, NoKindOfInputReachesTheWindowWhileAWaitRunsAndEveryKindDoesOth
         // Nothing of it comes late either.
         QTest::qWait(50);
         EXPECT_TRUE(target.seen.empty());
+    }
+}
+
+// A drag carried onto the window before the wait was told it may drop there: its drop, let go
+// during the wait, reaches the window (which takes it or refuses it itself), never swallowed while
+// its source believes it taken. A drag moved during the wait was refused there, and so is its drop.
+TEST_F(InputGate, ADropReachesTheWindowDuringAWaitOnlyWhenItsDragWasLastLetInBeforeIt) {
+    struct Case {
+        const char* what;
+        bool movedInWait;
+        bool dropSeen;
+    };
+    for (const Case& c : {Case{"let go without a move", false, true}, Case{"moved, then let go", true, false}}) {
+        SCOPED_TRACE(c.what);
+        QMimeData data;
+        data.setText(QStringLiteral("dropped"));
+        const QPoint at = kAt.toPoint();
+        QWindow* window = target.windowHandle();
+        target.seen.clear();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        ASSERT_EQ(target.seen.size(), 2u) << "the drag never reached the window";
+
+        target.seen.clear();
+        bool given = false;
+        bool accepted = false;
+        QTimer::singleShot(20, [&] {
+            given = platform::pace::waiting();
+            if (c.movedInWait) {
+                QDragMoveEvent again(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(window, &again);
+            }
+            QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &drop);
+            accepted = drop.isAccepted();
+        });
+        platform::pace::hold(150);
+        ASSERT_TRUE(given) << "no wait ran when the drop came";
+        const bool dropSeen = std::find(target.seen.begin(), target.seen.end(), QEvent::Drop) != target.seen.end();
+        EXPECT_EQ(dropSeen, c.dropSeen);
+        EXPECT_EQ(accepted, c.dropSeen) << "the source is told otherwise than the window did";
+        EXPECT_EQ(std::count(target.seen.begin(), target.seen.end(), QEvent::DragMove), 0)
+            << "a move given during the wait reached the window";
     }
 }
 
