@@ -352,7 +352,8 @@ bool isMessage(GMimeContentType* type) {
 // lines), then HTML, then neither.
 int textRank(const Items& items) {
     for (const Item& item : items) {
-        if (item.kind == Item::Kind::Text)
+        // A plain text of blanks alone (some mailers send one beside their HTML) is no text.
+        if (item.kind == Item::Kind::Text && (item.html || !item.text.trimmed().isEmpty()))
             return item.html ? 1 : 2;
     }
     return 0;

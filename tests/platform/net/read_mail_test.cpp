@@ -244,6 +244,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "--a\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n<p>HTMLの方</p>\r\n"
                   "--a\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n平文の方\r\n--a--\r\n",
                   "alt", "a@example.com", "平文の方"},
+        // An empty plain text beside the HTML is no text: the HTML is shown.
+        BytesCase{"alternative_blank_plain",
+                  "From: a@example.com\r\nSubject: alt\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
+                  "--a\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n \r\n\r\n"
+                  "--a\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n<p>HTMLだけの本文</p>\r\n--a--\r\n",
+                  "alt", "a@example.com", "HTMLだけの本文"},
         // A digest: its messages in their place, between the contents and the footer.
         BytesCase{"digest",
                   "From: ml@example.jp\r\nSubject: digest\r\nContent-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
