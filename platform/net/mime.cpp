@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <gmime/gmime.h>
 #include <libxml/HTMLparser.h>
@@ -299,9 +300,52 @@ QByteArray content(GMimePart* part) {
     return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
 }
 
-QString partText(GMimePart* part) {
+// The charset an HTML text names in a <meta> near its start (charset="…", or charset=… in the
+// content of an http-equiv one), as a browser takes it: UTF-16 and UTF-32 named in bytes that hold
+// ASCII tags are UTF-8, Latin-1 is its superset windows-1252. Empty for none.
+QByteArray metaCharset(const QByteArray& html) {
+    const QByteArray head = html.left(8192).toLower();
+    for (qsizetype at = head.indexOf("<meta"); at >= 0; at = head.indexOf("<meta", at + 5)) {
+        qsizetype end = head.indexOf('>', at);
+        if (end < 0)
+            end = head.size();
+        const QByteArray tag = head.mid(at + 5, end - at - 5);
+        for (qsizetype name = tag.indexOf("charset"); name >= 0; name = tag.indexOf("charset", name + 7)) {
+            qsizetype k = name + 7;
+            while (k < tag.size() && (tag[k] == ' ' || tag[k] == '\t' || tag[k] == '\r' || tag[k] == '\n'))
+                ++k;
+            if (k >= tag.size() || tag[k] != '=')
+                continue;
+            ++k;
+            while (k < tag.size() && (tag[k] == ' ' || tag[k] == '\t' || tag[k] == '"' || tag[k] == '\''))
+                ++k;
+            qsizetype stop = k;
+            while (stop < tag.size() && (std::isalnum(uchar(tag[stop])) || tag[stop] == '-' ||
+                                         tag[stop] == '_' || tag[stop] == '.' || tag[stop] == ':'))
+                ++stop;
+            const QByteArray label = tag.mid(k, stop - k);
+            if (label.isEmpty())
+                continue;
+            if (label.startsWith("utf-16") || label.startsWith("utf-32") || label == "utf16" || label == "utf32")
+                return "utf-8";
+            if (label == "iso-8859-1" || label == "iso8859-1" || label == "iso_8859-1" || label == "latin1" ||
+                label == "l1" || label == "x-user-defined")
+                return "windows-1252";
+            return label;
+        }
+    }
+    return {};
+}
+
+// The part's text; an HTML part without a charset of its own in its type in the one its <meta>
+// names.
+QString partText(GMimePart* part, bool html) {
     const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
-    return codec::decodeMail(content(part), charset ? QByteArray(charset) : QByteArray());
+    const QByteArray bytes = content(part);
+    QByteArray label = charset ? QByteArray(charset).trimmed() : QByteArray();
+    if (html && label.isEmpty())
+        label = metaCharset(bytes);
+    return codec::decodeMail(bytes, label);
 }
 
 QString bodyLines(QString text) {
@@ -352,7 +396,8 @@ bool isMessage(GMimeContentType* type) {
 // lines), then HTML, then neither.
 int textRank(const Items& items) {
     for (const Item& item : items) {
-        if (item.kind == Item::Kind::Text)
+        // A plain text of blanks alone (some mailers send one beside their HTML) is no text.
+        if (item.kind == Item::Kind::Text && (item.html || !item.text.trimmed().isEmpty()))
             return item.html ? 1 : 2;
     }
     return 0;
@@ -415,7 +460,7 @@ void walk(GMimeObject* object, Items& out) {
             out.push_back({Item::Kind::Attachment, name, {}, false, {}});
         return;
     }
-    out.push_back({filename ? Item::Kind::NamedText : Item::Kind::Text, name, partText(part), html, {}});
+    out.push_back({filename ? Item::Kind::NamedText : Item::Kind::Text, name, partText(part, html), html, {}});
 }
 
 // Forwards inside forwards are shown this deep; deeper ones are left out.

@@ -244,6 +244,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "--a\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n<p>HTMLの方</p>\r\n"
                   "--a\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n平文の方\r\n--a--\r\n",
                   "alt", "a@example.com", "平文の方"},
+        // An empty plain text beside the HTML is no text: the HTML is shown.
+        BytesCase{"alternative_blank_plain",
+                  "From: a@example.com\r\nSubject: alt\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
+                  "--a\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n \r\n\r\n"
+                  "--a\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n<p>HTMLだけの本文</p>\r\n--a--\r\n",
+                  "alt", "a@example.com", "HTMLだけの本文"},
         // A digest: its messages in their place, between the contents and the footer.
         BytesCase{"digest",
                   "From: ml@example.jp\r\nSubject: digest\r\nContent-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
@@ -275,6 +281,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "<pre>  字下げ\r\n    もっと</pre>\r\n",
                   "h", "a@example.com",
                   "名前 山田\r\n年 30\r\n入れ子\r\n一\r\n二\r\n改行\r\n\r\n空行の後\r\n  字下げ\r\n    もっと"},
+        // An HTML part whose type names no charset is in the one its <meta> names, read as a
+        // browser reads it (Latin-1 as windows-1252).
+        BytesCase{"html_meta_charset",
+                  "From: a@example.com\r\nSubject: h\r\nContent-Type: text/html\r\n\r\n"
+                  "<html><head><meta charset=\"ISO-8859-1\"></head><body>\x93" "caf\xe9\x94</body></html>\r\n",
+                  "h", "a@example.com", "“café”"},
+        BytesCase{"html_meta_http_equiv",
+                  "From: a@example.com\r\nSubject: h\r\nContent-Type: text/html\r\n\r\n"
+                  "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">"
+                  "</head><body>\xf0\xd2\xc9\xd7\xc5\xd4</body></html>\r\n",
+                  "h", "a@example.com", "Привет"},
         // A part labelled UTF-8 whose HTML still names the charset it was first written in.
         BytesCase{"html_stale_meta",
                   "From: a@example.com\r\nSubject: h\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n"
