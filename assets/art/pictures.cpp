@@ -1089,9 +1089,14 @@ void growTuft(Rendered& r, const QRect& run, const QRect& box, const std::vector
     }
 }
 
+// Her figure in a melting frame, stood inside its box.
+Figure meltBody(int picture) {
+    return placedInside(meltFigure(picture), meltPlan(picture).box);
+}
+
 Rendered meltFrame(int picture) {
     const MeltPlan plan = meltPlan(picture);
-    const Figure f = placedInside(meltFigure(picture), plan.box);
+    const Figure f = meltBody(picture);
     Rendered out = render(
         [plan, f, picture](QPainter& p) {
             // The box cuts only the splash, which spreads to its sides: she stands inside it.
@@ -1282,30 +1287,40 @@ std::optional<PoseFit> poseFit(const QString& name) {
     return std::nullopt;
 }
 
-// A pose on black, fitted to its outline where it has a fit.
-Rendered posed(const QString& name, Figure f) {
-    Rendered r = onBlack(f);
+// The figure a pose is drawn from: a head that rises above the outline's top sinks to it rather
+// than being cut flat.
+Figure posedFigure(const QString& name, Figure f) {
     const std::optional<PoseFit> fit = poseFit(name);
-    if (!fit)
-        return r;
-    // A head that rises above the outline's top sinks to it rather than being cut flat.
+    if (!fit || f.bow != 0)
+        return f;
+    const QImage mask = onBlack(f).mask;
     int top = 0;
-    while (top < r.mask.height() - 1 &&
-           !std::any_of(r.mask.constScanLine(top), r.mask.constScanLine(top) + r.mask.width(),
+    while (top < mask.height() - 1 &&
+           !std::any_of(mask.constScanLine(top), mask.constScanLine(top) + mask.width(),
                         [](uchar v) { return v != 0; }))
         ++top;
-    if (top < fit->top && f.bow == 0) {
+    if (top < fit->top)
         f.headDrop += fit->top + 1 - top;
-        r = onBlack(f);
-    }
-    fitPose(r, *fit, solid(kPose, 0xFF000000u));
+    return f;
+}
+
+// A pose on black, fitted to its outline where it has a fit.
+Rendered posed(const QString& name, const Figure& figure) {
+    Rendered r = onBlack(posedFigure(name, figure));
+    if (const std::optional<PoseFit> fit = poseFit(name))
+        fitPose(r, *fit, solid(kPose, 0xFF000000u));
     return r;
+}
+
+QImage mirrored(const QImage& mask) {
+    return mask.mirrored(true, false);
 }
 
 std::vector<PictureRow> buildRows() {
     std::vector<PictureRow> rows;
     auto pose = [&](const QString& name, const std::function<Figure()>& figure) {
-        rows.push_back({name, kPose, Backdrop::Black, [figure, name] { return posed(name, figure()); }});
+        rows.push_back({name, kPose, Backdrop::Black, [figure, name] { return posed(name, figure()); }, false,
+                        [figure, name] { return onBlack(posedFigure(name, figure())).mask; }});
     };
     auto blinking = [](const std::function<Figure()>& figure, Eyes eyes) {
         return [figure, eyes] { return with(figure(), [eyes](Figure& f) { f.eyes = eyes; }); };
@@ -1344,7 +1359,8 @@ std::vector<PictureRow> buildRows() {
     pose(u"gra2.Image1(1)"_s, mailPeering);
     pose(u"gra2.Image1(2)"_s, mailLooking);
     rows.push_back(
-        {u"gra2.Image1(5)"_s, kPose, Backdrop::Scene, [] {
+        {u"gra2.Image1(5)"_s, kPose, Backdrop::Scene,
+         [] {
              const Figure f = atDesk();
              Rendered r = render([f](QPainter& p) { draw(p, f); }, scenePattern());
              // The desk's front is the block she ends on, a pixel shorter on the floor.
@@ -1353,7 +1369,8 @@ std::vector<PictureRow> buildRows() {
              fit.topLines = {{{{36, 57}}}, {{{34, 60}}, true}};
              fitPose(r, fit, scenePattern());
              return r;
-         }});
+         },
+         false, [] { return onBlack(atDesk()).mask; }});
     rows.push_back(
         {u"gra2.fuki1"_s, {200, 160}, Backdrop::Blue, [] { return balloon(balloon_tables::kBalloon1); }});
     rows.push_back(
@@ -1382,29 +1399,38 @@ std::vector<PictureRow> buildRows() {
     for (int k = 0; k <= 4; ++k)
         pose(QStringLiteral("gra5.Image1(%1)").arg(k), [k] { return danceFrame(k); });
     for (int k = 5; k <= 8; ++k)
-        rows.push_back({QStringLiteral("gra5.Image1(%1)").arg(k), kPose, Backdrop::Black, [k] {
-                            return mirrored(
-                                posed(QStringLiteral("gra5.Image1(%1)").arg(k - 4), danceFrame(k - 4)));
-                        }});
-    for (int p : {20, 21, 22, 17, 18})
         rows.push_back(
-            {QStringLiteral("gra4.Image1(%1)").arg(p), kPose, Backdrop::Black, [p] { return meltFrame(p); }});
+            {QStringLiteral("gra5.Image1(%1)").arg(k), kPose, Backdrop::Black,
+             [k] { return mirrored(posed(QStringLiteral("gra5.Image1(%1)").arg(k - 4), danceFrame(k - 4))); },
+             false,
+             [k] {
+                 const QString partner = QStringLiteral("gra5.Image1(%1)").arg(k - 4);
+                 return mirrored(onBlack(posedFigure(partner, danceFrame(k - 4))).mask);
+             }});
+    for (int p : {20, 21, 22, 17, 18})
+        rows.push_back({QStringLiteral("gra4.Image1(%1)").arg(p), kPose, Backdrop::Black,
+                        [p] { return meltFrame(p); }, false, [p] { return onBlack(meltBody(p)).mask; }});
     for (int k = 0; k <= 4; ++k)
-        rows.push_back({QStringLiteral("gra6.Image1(%1)").arg(k), kPose, Backdrop::Black, [k] {
+        rows.push_back({QStringLiteral("gra6.Image1(%1)").arg(k), kPose, Backdrop::Black,
+                        [k] {
                             Rendered r = onBlack(phoneFrame(k));
                             fitPose(r, phoneFit(k), solid(kPose, 0xFF000000u));
                             return r;
-                        }});
+                        },
+                        false, [k] { return onBlack(phoneFrame(k)).mask; }});
     for (int k = 5; k <= 7; ++k)
-        rows.push_back({QStringLiteral("gra6.Image1(%1)").arg(k), kPose, Backdrop::Black, [k] {
+        rows.push_back({QStringLiteral("gra6.Image1(%1)").arg(k), kPose, Backdrop::Black,
+                        [k] {
                             Rendered r = onBlack(disconnectFrame(k - 5));
                             fitPose(r, phoneFit(k), solid(kPose, 0xFF000000u));
                             return r;
-                        }});
+                        },
+                        false, [k] { return onBlack(disconnectFrame(k - 5)).mask; }});
     for (int dance = 2; dance <= 4; ++dance)
         for (int k = 0; k <= 8; ++k)
             rows.push_back({QStringLiteral("gra%1.Image1(%2)").arg(dance + 5).arg(k), kPose, Backdrop::Blue,
-                            [dance, k] { return dancePicture(dance, k); }});
+                            [dance, k] { return dancePicture(dance, k); }, false,
+                            [dance, k] { return danceBody(dance, k); }});
     // Plain pairs, not structured bindings: clang before 16 cannot capture one.
     for (const auto& pair :
          {std::pair{u"gra.lun_img1"_s, Monocle::Open}, {u"gra.lun_img2"_s, Monocle::Closed}})
@@ -1553,6 +1579,13 @@ const std::vector<PictureRow>& pictureRows() {
 const std::vector<OutlineRow>& outlineRows() {
     static const std::vector<OutlineRow> rows = buildOutlines();
     return rows;
+}
+
+QImage unclippedBody(const QString& pictureName) {
+    for (const PictureRow& row : pictureRows())
+        if (row.name == pictureName && row.body)
+            return row.body();
+    return {};
 }
 
 QString fileStem(const QString& pictureName) {
