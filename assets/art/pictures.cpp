@@ -120,8 +120,10 @@ constexpr double kBoardSag = 15;
 // The sign-board pose: she stands to the right of the board she holds up at the upper left.
 Figure holdingBoard() {
     Figure f = armsDown();
-    f.offset = QPointF(14, 0);
-    f.headTilt = 3;
+    // Right of the board, her head a little slimmer and held upright, so that her right antenna's
+    // bead, not a cut through her ear unit, is the outline's right side.
+    f.offset = QPointF(11, 0);
+    f.headWidth = 0.9;
     f.look = 0.2;
     const QPointF grip(47, 96);
     f.left.reach = grip;
@@ -144,7 +146,8 @@ Figure lowBattery() {
         props::signBoard(p, grip, kBoardSag);
     }};
     f.headDrop = 5;
-    f.headTilt = 6;
+    f.headTilt = 4;
+    f.offset = QPointF(9, 0); // her drooping head's antenna bead on the outline's side
     f.eyes = Eyes::Half;
     f.sweat = true;
     f.light = Light::Red;
