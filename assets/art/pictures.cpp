@@ -191,7 +191,10 @@ Figure asleep() {
 
 Figure dozingGesture() {
     Figure f = armsDown();
-    f.offset = QPointF(0, -3); // a little start that lifts her off the floor
+    // A little start that lifts her off the floor; she stands where her left ear unit, her head
+    // tilted that way, is the outline's left side rather than cut by it.
+    f.offset = QPointF(9, -3);
+    f.prickRight = 4; // ... and her right antenna's bead, pricked up, the right side
     f.headDrop = 15;
     f.headTilt = -6;
     f.eyes = Eyes::Wide;
