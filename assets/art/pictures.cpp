@@ -556,10 +556,12 @@ Figure danceFrame(int k) {
     f.mouth = Mouth::Small;
     switch (k) {
     case 0: // a step, one hand on the hip, the other thrown up
-        f.left.reach = QPointF(63, 127);
-        f.right.reach = QPointF(116, 86);
+        // Left of the middle, so that her right ear unit and raised hand stay inside the frame.
+        f.offset = QPointF(-6, 0);
+        f.left.reach = QPointF(57, 127);
+        f.right.reach = QPointF(110, 86);
         f.legRight.angle = 8;
-        f.front.push_back([](QPainter& p, const Skeleton&) { props::note(p, QPointF(118, 28), 12, false); });
+        f.front.push_back([](QPainter& p, const Skeleton&) { props::note(p, QPointF(112, 28), 12, false); });
         break;
     case 1: // swaying to the left, both hands that way
         f.offset = QPointF(5, 0);
