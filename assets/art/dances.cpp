@@ -476,7 +476,7 @@ const std::array<Frame, 5>& framesOf(int dance) {
     static const std::array<Frame, 5> three{{
         // Crouched for the hop she sways toward the right, her head upright and slimmer, her antennae
         // laid to her hair; her right ribbon rises from her hand.
-        {{-6,
+        {{-4,
           8.5,
           -8.5,
           0,
