@@ -629,36 +629,46 @@ QImage scenePattern() {
 
 Figure atDesk() {
     Figure f = armsDown();
-    f.offset = QPointF(-14, 0);
+    // Her head a little slimmer and her chair a little right, so that her left ear unit lies inside
+    // the outline's left side, not cut by it.
+    f.offset = QPointF(-9, 0);
+    f.headWidth = 0.92;
+    f.prickLeft = -4.5; // her left antenna laid to her hair, clear of the side
     f.eyes = Eyes::Down;
     f.look = 0.6;
     f.headTilt = 3;
     f.light = Light::Amber;
-    f.left.reach = QPointF(54, 118);
-    f.right.reach = QPointF(78, 118);
+    f.left.reach = QPointF(58, 118);
+    f.right.reach = QPointF(82, 118);
     f.left.hand = f.right.hand = Hand::Grip;
     f.front.push_back([](QPainter& p, const Skeleton&) {
+        // The desk and the monitor keep within the outline's box (columns 28 to 132): the monitor's
+        // right edge on its side, the desk top from side to side, and the desk's front narrowing to
+        // its plinth, the block the outline ends on (columns 43 to 121 from line 159).
         const QColor wood(0xD9, 0xB3, 0x8C), woodShade(0xB8, 0x89, 0x5E);
         QPainterPath monitorStand;
-        monitorStand.addRect(QRectF(110, 104, 10, 16));
+        monitorStand.addRect(QRectF(109, 104, 10, 16));
         part(p, monitorStand, palette::metal, palette::metalShade);
         QPainterPath monitor;
-        monitor.addRoundedRect(QRectF(97, 60, 36, 46), 4, 4);
+        monitor.addRoundedRect(QRectF(96, 60, 36, 46), 4, 4);
         part(p, monitor, QColor(0xE8, 0xE4, 0xF0), QColor(0xC4, 0xBF, 0xD6), 2.0, 3.0);
         p.setPen(QPen(palette::outline, 1.5));
         p.setBrush(QColor(0x13, 0x3A, 0x4A));
-        p.drawRect(QRectF(101, 64, 28, 30));
+        p.drawRect(QRectF(100, 64, 28, 30));
         p.setPen(Qt::NoPen);
         p.setBrush(palette::cyan);
         for (int i = 0; i < 5; ++i)
-            p.drawRect(QRectF(104, 68 + i * 5, 8 + (i * 7) % 15, 2));
+            p.drawRect(QRectF(103, 68 + i * 5, 8 + (i * 7) % 15, 2));
         p.setBrush(palette::amber);
-        p.drawEllipse(QPointF(126, 100), 1.6, 1.6);
+        p.drawEllipse(QPointF(125, 100), 1.6, 1.6);
+        QPainterPath plinth;
+        plinth.addRect(QRectF(44, 150, 76, 20));
+        part(p, plinth, woodShade.darker(110), woodShade.darker(125), 2.0, 2.0);
         QPainterPath desk;
-        desk.addRect(QRectF(32, 126, 98, 44));
+        desk.addRect(QRectF(32, 126, 98, 33));
         part(p, desk, woodShade, woodShade.darker(115), 2.0, 3.0);
         QPainterPath top;
-        top.addRoundedRect(QRectF(27, 118, 108, 9), 2, 2);
+        top.addRoundedRect(QRectF(29, 118, 103, 9), 2, 2);
         part(p, top, wood, woodShade, 2.0, 2.5);
         p.setPen(QPen(palette::outline, 1.6));
         p.setBrush(Qt::NoBrush);
@@ -666,12 +676,12 @@ Figure atDesk() {
         p.setBrush(palette::metal);
         p.drawEllipse(QPointF(81, 141), 2.2, 2.2);
         QPainterPath keyboard;
-        keyboard.addRoundedRect(QRectF(42, 113, 46, 7), 2, 2);
+        keyboard.addRoundedRect(QRectF(46, 113, 46, 7), 2, 2);
         part(p, keyboard, QColor(0x4A, 0x4E, 0x70), QColor(0x38, 0x3B, 0x58), 1.8, 1.5);
         p.setPen(Qt::NoPen);
         p.setBrush(palette::white);
         for (int i = 0; i < 10; ++i)
-            p.drawRect(QRectF(45 + i * 4, 115, 2.4, 1.6));
+            p.drawRect(QRectF(49 + i * 4, 115, 2.4, 1.6));
     });
     return f;
 }
