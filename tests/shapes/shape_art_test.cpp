@@ -5,6 +5,7 @@
 #include "app/shapes/RgnCall2.h"
 #include "app/shapes/balloon_tables.h"
 #include "app/shapes/shape_list.h"
+#include "assets/art/pictures.h"
 
 #include <QDir>
 #include <QImage>
@@ -234,6 +235,51 @@ TEST_P(ShapeTest, ShowsHerDrawingToTheOutlinesEdge) {
                     ++end;
                 EXPECT_LT(end - x, 5) << "a line a pixel high from " << x << "," << y << " to " << end - 1;
                 x = end;
+            }
+        }
+    }
+}
+
+// No side of the outline cuts her. Her body is drawn again from the picture's own Figure values,
+// with the props she holds but before any box or fit touches it; where a side of the outline runs
+// straight down, the same column for three lines or more, and her body goes on past it on those
+// lines, that side cuts her straight (an ear unit, a hand, a foot), however dark the contour drawn
+// along the cut: the pictures alone cannot show it. The top and floor lines the outline keeps
+// (the tufts of her hair, the soles' line) are not sides; the props the boxes cut by design (the
+// dances' ribbons, the melting splash) are not her body.
+TEST_P(ShapeTest, NoSideOfTheOutlineCutsHer) {
+    const ShapeEntry& s = GetParam();
+    const Cover cover(s);
+    const int columns = std::min(s.windowWidth, s.frameWidth);
+    auto in = [&](int x, int y) { return x < columns && cover.in(x, y); };
+    for (const QString& name : s.pictures) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage body = art::unclippedBody(name);
+        if (body.isNull())
+            continue;
+        ASSERT_EQ(body.size(), QSize(s.frameWidth, s.frameHeight));
+        // For each side, each line's outermost pixel of the outline, and whether her body goes on
+        // past it on that line.
+        for (const int side : {-1, 1}) {
+            std::vector<int> edge(s.frameHeight, -1);
+            std::vector<char> past(s.frameHeight, 0);
+            for (int y = 0; y < s.frameHeight; ++y) {
+                for (int x = 0; x < s.frameWidth; ++x)
+                    if (in(x, y) && (edge[y] < 0 || (side < 0 ? x < edge[y] : x > edge[y])))
+                        edge[y] = x;
+                if (edge[y] < 0)
+                    continue;
+                for (int x = edge[y] + side; x >= 0 && x < s.frameWidth; x += side)
+                    past[y] = past[y] || body.constScanLine(y)[x];
+            }
+            for (int y = 0; y < s.frameHeight;) {
+                int end = y;
+                while (end < s.frameHeight && past[end] && edge[end] == edge[y])
+                    ++end;
+                EXPECT_LT(end - y, 3)
+                    << "her body runs on past the outline's " << (side < 0 ? "left" : "right")
+                    << " side, column " << edge[y] << ", lines " << y << " to " << end - 1;
+                y = std::max(end, y + 1);
             }
         }
     }
