@@ -476,7 +476,7 @@ const std::array<Frame, 5>& framesOf(int dance) {
     static const std::array<Frame, 5> three{{
         // Crouched for the hop she sways toward the right, her head upright and slimmer, her antennae
         // laid to her hair; her right ribbon rises from her hand.
-        {{-6,
+        {{-4,
           8.5,
           -8.5,
           0,
@@ -583,7 +583,8 @@ int axisOf(int dance, int drawn) {
     return (dance == 2 ? two : dance == 3 ? three : four)[drawn];
 }
 
-QImage drawnFrame(int dance, int k) {
+// What drawn frame k of a dance is fitted to.
+Fit frameFit(int dance, int k) {
     const Frame& frame = framesOf(dance)[k];
     static const int mostRuns[3][5] = {{3, 3, 4, 4, 4}, {3, 5, 3, 5, 3}, {5, 3, 5, 4, 4}};
     Fit fit = frame.fit;
@@ -629,6 +630,13 @@ QImage drawnFrame(int dance, int k) {
         {{}, {}, {}, {}, {8, 6, 5, 3, 2, 2}},
     };
     fit.eyelets = eyelets[dance - 2][k];
+    return fit;
+}
+
+// The figure of drawn frame k, stood where she dances.
+Figure frameFigure(int dance, int k, const Fit& fit) {
+    const Frame& frame = framesOf(dance)[k];
+    const bool headband = k == 0 && dance == 4;
     Figure f = dancer(frame.pose, ribbonOf(dance));
     if (headband)
         f.front.push_back(
@@ -650,31 +658,57 @@ QImage drawnFrame(int dance, int k) {
         f.offset.rx() -= head + kHeadHalf - (clipRight - 2);
     else if (!placed && head - kHeadHalf < clipLeft + 1)
         f.offset.rx() += clipLeft + 1 - (head - kHeadHalf);
+    return f;
+}
+
+QImage drawnFrame(int dance, int k) {
+    const Fit fit = frameFit(dance, k);
+    const Figure f = frameFigure(dance, k, fit);
     QImage image = render([f](QPainter& p) { draw(p, f); }, solid(QSize(170, 170), kBlue)).picture;
     fitTo(image, fit, pose(f), ribbonOf(dance));
     return image;
 }
 
+// Frame k's picture from its drawn partner: pixel x shows the partner's column axis - x.
+QImage mirroredAbout(const QImage& source, int axis, QRgb fill) {
+    QImage image = source;
+    image.fill(fill);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (axis - x >= 0 && axis - x < image.width())
+                image.setPixel(x, y, source.pixel(axis - x, y));
+    return image;
+}
+
+int drawnOf(int dance, int k) {
+    // Dance 2 pairs frame k with 9 - k, dances 3 and 4 pair k with k + 4.
+    return k <= 4 ? k : dance == 2 ? 9 - k : k - 4;
+}
+
 } // namespace
 
 Rendered dancePicture(int dance, int k) {
-    // Dance 2 pairs frame k with 9 - k, dances 3 and 4 pair k with k + 4.
-    const int drawn = k <= 4 ? k : dance == 2 ? 9 - k : k - 4;
+    const int drawn = drawnOf(dance, k);
     QImage image = drawnFrame(dance, drawn);
-    if (k > 4) {
-        const QImage source = image;
-        const int axis = axisOf(dance, drawn);
-        image.fill(kBlue);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (axis - x >= 0 && axis - x < image.width())
-                    image.setPixel(x, y, source.pixel(axis - x, y));
-    }
+    if (k > 4)
+        image = mirroredAbout(image, axisOf(dance, drawn), kBlue);
     QImage mask(image.size(), QImage::Format_Grayscale8);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             mask.scanLine(y)[x] = image.pixel(x, y) == kBlue ? 0 : 255;
     return {image, mask};
+}
+
+QImage danceBody(int dance, int k) {
+    const int drawn = drawnOf(dance, k);
+    const Fit fit = frameFit(dance, drawn);
+    Figure f = frameFigure(dance, drawn, fit);
+    f.behind.clear(); // the ribbons, which the frame's sides cut by design
+    const QImage body = silhouette([f](QPainter& p) { draw(p, f); }, QSize(170, 170));
+    return k > 4
+               ? mirroredAbout(body.convertToFormat(QImage::Format_RGB32), axisOf(dance, drawn), 0xFF000000u)
+                     .convertToFormat(QImage::Format_Grayscale8)
+               : body;
 }
 
 } // namespace art

@@ -16,4 +16,8 @@ namespace art {
 // Picture k (0 to 8) of dance 2, 3 or 4.
 Rendered dancePicture(int dance, int k);
 
+// Her body in picture k of that dance as its Figure draws it, without the ribbons (the frame's
+// sides cut them by design), unclipped and unfitted (Grayscale8, 255 inside).
+QImage danceBody(int dance, int k);
+
 } // namespace art

@@ -120,8 +120,10 @@ constexpr double kBoardSag = 15;
 // The sign-board pose: she stands to the right of the board she holds up at the upper left.
 Figure holdingBoard() {
     Figure f = armsDown();
-    f.offset = QPointF(14, 0);
-    f.headTilt = 3;
+    // Right of the board, her head a little slimmer and held upright, so that her right antenna's
+    // bead, not a cut through her ear unit, is the outline's right side.
+    f.offset = QPointF(11, 0);
+    f.headWidth = 0.9;
     f.look = 0.2;
     const QPointF grip(47, 96);
     f.left.reach = grip;
@@ -144,7 +146,8 @@ Figure lowBattery() {
         props::signBoard(p, grip, kBoardSag);
     }};
     f.headDrop = 5;
-    f.headTilt = 6;
+    f.headTilt = 4;
+    f.offset = QPointF(9, 0); // her drooping head's antenna bead on the outline's side
     f.eyes = Eyes::Half;
     f.sweat = true;
     f.light = Light::Red;
@@ -188,7 +191,10 @@ Figure asleep() {
 
 Figure dozingGesture() {
     Figure f = armsDown();
-    f.offset = QPointF(0, -3); // a little start that lifts her off the floor
+    // A little start that lifts her off the floor; she stands where her left ear unit, her head
+    // tilted that way, is the outline's left side rather than cut by it.
+    f.offset = QPointF(9, -3);
+    f.prickRight = 4; // ... and her right antenna's bead, pricked up, the right side
     f.headDrop = 15;
     f.headTilt = -6;
     f.eyes = Eyes::Wide;
@@ -550,10 +556,12 @@ Figure danceFrame(int k) {
     f.mouth = Mouth::Small;
     switch (k) {
     case 0: // a step, one hand on the hip, the other thrown up
-        f.left.reach = QPointF(63, 127);
-        f.right.reach = QPointF(116, 86);
+        // Left of the middle, so that her right ear unit and raised hand stay inside the frame.
+        f.offset = QPointF(-6, 0);
+        f.left.reach = QPointF(57, 127);
+        f.right.reach = QPointF(110, 86);
         f.legRight.angle = 8;
-        f.front.push_back([](QPainter& p, const Skeleton&) { props::note(p, QPointF(118, 28), 12, false); });
+        f.front.push_back([](QPainter& p, const Skeleton&) { props::note(p, QPointF(112, 28), 12, false); });
         break;
     case 1: // swaying to the left, both hands that way
         f.offset = QPointF(5, 0);
@@ -621,36 +629,46 @@ QImage scenePattern() {
 
 Figure atDesk() {
     Figure f = armsDown();
-    f.offset = QPointF(-14, 0);
+    // Her head a little slimmer and her chair a little right, so that her left ear unit lies inside
+    // the outline's left side, not cut by it.
+    f.offset = QPointF(-9, 0);
+    f.headWidth = 0.92;
+    f.prickLeft = -4.5; // her left antenna laid to her hair, clear of the side
     f.eyes = Eyes::Down;
     f.look = 0.6;
     f.headTilt = 3;
     f.light = Light::Amber;
-    f.left.reach = QPointF(54, 118);
-    f.right.reach = QPointF(78, 118);
+    f.left.reach = QPointF(58, 118);
+    f.right.reach = QPointF(82, 118);
     f.left.hand = f.right.hand = Hand::Grip;
     f.front.push_back([](QPainter& p, const Skeleton&) {
+        // The desk and the monitor keep within the outline's box (columns 28 to 132): the monitor's
+        // right edge on its side, the desk top from side to side, and the desk's front narrowing to
+        // its plinth, the block the outline ends on (columns 43 to 121 from line 159).
         const QColor wood(0xD9, 0xB3, 0x8C), woodShade(0xB8, 0x89, 0x5E);
         QPainterPath monitorStand;
-        monitorStand.addRect(QRectF(110, 104, 10, 16));
+        monitorStand.addRect(QRectF(109, 104, 10, 16));
         part(p, monitorStand, palette::metal, palette::metalShade);
         QPainterPath monitor;
-        monitor.addRoundedRect(QRectF(97, 60, 36, 46), 4, 4);
+        monitor.addRoundedRect(QRectF(96, 60, 36, 46), 4, 4);
         part(p, monitor, QColor(0xE8, 0xE4, 0xF0), QColor(0xC4, 0xBF, 0xD6), 2.0, 3.0);
         p.setPen(QPen(palette::outline, 1.5));
         p.setBrush(QColor(0x13, 0x3A, 0x4A));
-        p.drawRect(QRectF(101, 64, 28, 30));
+        p.drawRect(QRectF(100, 64, 28, 30));
         p.setPen(Qt::NoPen);
         p.setBrush(palette::cyan);
         for (int i = 0; i < 5; ++i)
-            p.drawRect(QRectF(104, 68 + i * 5, 8 + (i * 7) % 15, 2));
+            p.drawRect(QRectF(103, 68 + i * 5, 8 + (i * 7) % 15, 2));
         p.setBrush(palette::amber);
-        p.drawEllipse(QPointF(126, 100), 1.6, 1.6);
+        p.drawEllipse(QPointF(125, 100), 1.6, 1.6);
+        QPainterPath plinth;
+        plinth.addRect(QRectF(44, 150, 76, 20));
+        part(p, plinth, woodShade.darker(110), woodShade.darker(125), 2.0, 2.0);
         QPainterPath desk;
-        desk.addRect(QRectF(32, 126, 98, 44));
+        desk.addRect(QRectF(32, 126, 98, 33));
         part(p, desk, woodShade, woodShade.darker(115), 2.0, 3.0);
         QPainterPath top;
-        top.addRoundedRect(QRectF(27, 118, 108, 9), 2, 2);
+        top.addRoundedRect(QRectF(29, 118, 103, 9), 2, 2);
         part(p, top, wood, woodShade, 2.0, 2.5);
         p.setPen(QPen(palette::outline, 1.6));
         p.setBrush(Qt::NoBrush);
@@ -658,12 +676,12 @@ Figure atDesk() {
         p.setBrush(palette::metal);
         p.drawEllipse(QPointF(81, 141), 2.2, 2.2);
         QPainterPath keyboard;
-        keyboard.addRoundedRect(QRectF(42, 113, 46, 7), 2, 2);
+        keyboard.addRoundedRect(QRectF(46, 113, 46, 7), 2, 2);
         part(p, keyboard, QColor(0x4A, 0x4E, 0x70), QColor(0x38, 0x3B, 0x58), 1.8, 1.5);
         p.setPen(Qt::NoPen);
         p.setBrush(palette::white);
         for (int i = 0; i < 10; ++i)
-            p.drawRect(QRectF(45 + i * 4, 115, 2.4, 1.6));
+            p.drawRect(QRectF(49 + i * 4, 115, 2.4, 1.6));
     });
     return f;
 }
@@ -1149,9 +1167,14 @@ Figure placedInside(Figure f, const QRect& box) {
     return f;
 }
 
+// Her figure in a melting frame, stood inside its box.
+Figure meltBody(int picture) {
+    return placedInside(meltFigure(picture), meltPlan(picture).box);
+}
+
 Rendered meltFrame(int picture) {
     const MeltPlan plan = meltPlan(picture);
-    const Figure f = placedInside(meltFigure(picture), plan.box);
+    const Figure f = meltBody(picture);
     Rendered out = render(
         [plan, f, picture](QPainter& p) {
             // The box cuts only the splash, which spreads to its sides: she stands inside it.
@@ -1322,30 +1345,40 @@ std::optional<PoseFit> poseFit(const QString& name) {
     return std::nullopt;
 }
 
-// A pose on black, fitted to its outline where it has a fit.
-Rendered posed(const QString& name, Figure f) {
-    Rendered r = onBlack(f);
+// The figure a pose is drawn from: a head that rises above the outline's top sinks to it rather
+// than being cut flat.
+Figure posedFigure(const QString& name, Figure f) {
     const std::optional<PoseFit> fit = poseFit(name);
-    if (!fit)
-        return r;
-    // A head that rises above the outline's top sinks to it rather than being cut flat.
+    if (!fit || f.bow != 0)
+        return f;
+    const QImage mask = onBlack(f).mask;
     int top = 0;
-    while (top < r.mask.height() - 1 &&
-           !std::any_of(r.mask.constScanLine(top), r.mask.constScanLine(top) + r.mask.width(),
+    while (top < mask.height() - 1 &&
+           !std::any_of(mask.constScanLine(top), mask.constScanLine(top) + mask.width(),
                         [](uchar v) { return v != 0; }))
         ++top;
-    if (top < fit->top && f.bow == 0) {
+    if (top < fit->top)
         f.headDrop += fit->top + 1 - top;
-        r = onBlack(f);
-    }
-    fitPose(r, *fit, solid(kPose, 0xFF000000u));
+    return f;
+}
+
+// A pose on black, fitted to its outline where it has a fit.
+Rendered posed(const QString& name, const Figure& figure) {
+    Rendered r = onBlack(posedFigure(name, figure));
+    if (const std::optional<PoseFit> fit = poseFit(name))
+        fitPose(r, *fit, solid(kPose, 0xFF000000u));
     return r;
+}
+
+QImage mirrored(const QImage& mask) {
+    return mask.mirrored(true, false);
 }
 
 std::vector<PictureRow> buildRows() {
     std::vector<PictureRow> rows;
     auto pose = [&](const QString& name, const std::function<Figure()>& figure) {
-        rows.push_back({name, kPose, Backdrop::Black, [figure, name] { return posed(name, figure()); }});
+        rows.push_back({name, kPose, Backdrop::Black, [figure, name] { return posed(name, figure()); }, false,
+                        [figure, name] { return onBlack(posedFigure(name, figure())).mask; }});
     };
     auto blinking = [](const std::function<Figure()>& figure, Eyes eyes) {
         return [figure, eyes] { return with(figure(), [eyes](Figure& f) { f.eyes = eyes; }); };
@@ -1384,7 +1417,8 @@ std::vector<PictureRow> buildRows() {
     pose(u"gra2.Image1(1)"_s, mailPeering);
     pose(u"gra2.Image1(2)"_s, mailLooking);
     rows.push_back(
-        {u"gra2.Image1(5)"_s, kPose, Backdrop::Scene, [] {
+        {u"gra2.Image1(5)"_s, kPose, Backdrop::Scene,
+         [] {
              const Figure f = atDesk();
              Rendered r = render([f](QPainter& p) { draw(p, f); }, scenePattern());
              // The desk's front is the block she ends on, a pixel shorter on the floor.
@@ -1393,7 +1427,8 @@ std::vector<PictureRow> buildRows() {
              fit.topLines = {{{{36, 57}}}, {{{34, 60}}, true}};
              fitPose(r, fit, scenePattern());
              return r;
-         }});
+         },
+         false, [] { return onBlack(atDesk()).mask; }});
     rows.push_back(
         {u"gra2.fuki1"_s, {200, 160}, Backdrop::Blue, [] { return balloon(balloon_tables::kBalloon1); }});
     rows.push_back(
@@ -1422,29 +1457,38 @@ std::vector<PictureRow> buildRows() {
     for (int k = 0; k <= 4; ++k)
         pose(QStringLiteral("gra5.Image1(%1)").arg(k), [k] { return danceFrame(k); });
     for (int k = 5; k <= 8; ++k)
-        rows.push_back({QStringLiteral("gra5.Image1(%1)").arg(k), kPose, Backdrop::Black, [k] {
-                            return mirrored(
-                                posed(QStringLiteral("gra5.Image1(%1)").arg(k - 4), danceFrame(k - 4)));
-                        }});
-    for (int p : {20, 21, 22, 17, 18})
         rows.push_back(
-            {QStringLiteral("gra4.Image1(%1)").arg(p), kPose, Backdrop::Black, [p] { return meltFrame(p); }});
+            {QStringLiteral("gra5.Image1(%1)").arg(k), kPose, Backdrop::Black,
+             [k] { return mirrored(posed(QStringLiteral("gra5.Image1(%1)").arg(k - 4), danceFrame(k - 4))); },
+             false,
+             [k] {
+                 const QString partner = QStringLiteral("gra5.Image1(%1)").arg(k - 4);
+                 return mirrored(onBlack(posedFigure(partner, danceFrame(k - 4))).mask);
+             }});
+    for (int p : {20, 21, 22, 17, 18})
+        rows.push_back({QStringLiteral("gra4.Image1(%1)").arg(p), kPose, Backdrop::Black,
+                        [p] { return meltFrame(p); }, false, [p] { return onBlack(meltBody(p)).mask; }});
     for (int k = 0; k <= 4; ++k)
-        rows.push_back({QStringLiteral("gra6.Image1(%1)").arg(k), kPose, Backdrop::Black, [k] {
+        rows.push_back({QStringLiteral("gra6.Image1(%1)").arg(k), kPose, Backdrop::Black,
+                        [k] {
                             Rendered r = onBlack(phoneFrame(k));
                             fitPose(r, phoneFit(k), solid(kPose, 0xFF000000u));
                             return r;
-                        }});
+                        },
+                        false, [k] { return onBlack(phoneFrame(k)).mask; }});
     for (int k = 5; k <= 7; ++k)
-        rows.push_back({QStringLiteral("gra6.Image1(%1)").arg(k), kPose, Backdrop::Black, [k] {
+        rows.push_back({QStringLiteral("gra6.Image1(%1)").arg(k), kPose, Backdrop::Black,
+                        [k] {
                             Rendered r = onBlack(disconnectFrame(k - 5));
                             fitPose(r, phoneFit(k), solid(kPose, 0xFF000000u));
                             return r;
-                        }});
+                        },
+                        false, [k] { return onBlack(disconnectFrame(k - 5)).mask; }});
     for (int dance = 2; dance <= 4; ++dance)
         for (int k = 0; k <= 8; ++k)
             rows.push_back({QStringLiteral("gra%1.Image1(%2)").arg(dance + 5).arg(k), kPose, Backdrop::Blue,
-                            [dance, k] { return dancePicture(dance, k); }});
+                            [dance, k] { return dancePicture(dance, k); }, false,
+                            [dance, k] { return danceBody(dance, k); }});
     // Plain pairs, not structured bindings: clang before 16 cannot capture one.
     for (const auto& pair :
          {std::pair{u"gra.lun_img1"_s, Monocle::Open}, {u"gra.lun_img2"_s, Monocle::Closed}})
@@ -1593,6 +1637,13 @@ const std::vector<PictureRow>& pictureRows() {
 const std::vector<OutlineRow>& outlineRows() {
     static const std::vector<OutlineRow> rows = buildOutlines();
     return rows;
+}
+
+QImage unclippedBody(const QString& pictureName) {
+    for (const PictureRow& row : pictureRows())
+        if (row.name == pictureName && row.body)
+            return row.body();
+    return {};
 }
 
 QString fileStem(const QString& pictureName) {

@@ -40,6 +40,10 @@ struct PictureRow {
     // A window's own picture (the main window's Picture1, the tray icon) rather than a store's: it
     // is found by its name only, and no store namespace is generated for it.
     bool windowPicture = false;
+    // Her body alone, as the picture's Figure values draw it before any box or fit touches it:
+    // the figure with the props she holds, without what the outline's box cuts by design (the
+    // dances' ribbons, the melting splash). None for a picture that is not her (a balloon, a digit).
+    std::function<QImage()> body = {};
 };
 
 struct OutlineRow {
@@ -60,6 +64,11 @@ struct OutlineRow {
 
 const std::vector<PictureRow>& pictureRows();
 const std::vector<OutlineRow>& outlineRows();
+
+// The mask (Grayscale8, 255 inside) of her body in the picture of that name drawn unclipped and
+// unfitted (PictureRow::body); a null image where the picture is not a drawing of her. The outline
+// of a picture must hold all of it: a box that cuts her shows here as her pixels outside it.
+QImage unclippedBody(const QString& pictureName);
 
 // "gra.Image1(0)" -> "gra.Image1.0"; "gra2.fuki1" stays. Used for file names.
 QString fileStem(const QString& pictureName);

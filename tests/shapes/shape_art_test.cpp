@@ -5,10 +5,12 @@
 #include "app/shapes/RgnCall2.h"
 #include "app/shapes/balloon_tables.h"
 #include "app/shapes/shape_list.h"
+#include "assets/art/pictures.h"
 
 #include <QDir>
 #include <QImage>
 #include <QRegion>
+#include <QSet>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -237,6 +239,71 @@ TEST_P(ShapeTest, ShowsHerDrawingToTheOutlinesEdge) {
             }
         }
     }
+}
+
+// No side of the outline cuts her. Her body is drawn again from the picture's own Figure values,
+// with the props she holds but before any box or fit touches it; where a side of the outline runs
+// straight down, the same column for three lines or more, and her body goes on past it on those
+// lines, that side cuts her straight (an ear unit, a hand, a foot), however dark the contour drawn
+// along the cut: the pictures alone cannot show it. The top and floor lines the outline keeps
+// (the tufts of her hair, the soles' line) are not sides; the props the boxes cut by design (the
+// dances' ribbons, the melting splash) are not her body.
+//
+// The outlines below still cut her (an ear unit, a bead or the signal arcs by a box side): their
+// pictures are to be drawn with her whole inside, as the others are. Each of them must still be cut,
+// so one that is mended has to leave the list and be held by the check like every other.
+const QSet<QString> kStillCut = {
+    QStringLiteral("RgnCall2.ShapeDance1_4"), QStringLiteral("RgnCall2.ShapeDance1_8"),
+    QStringLiteral("RgnCall3.ShapeDance2_0"), QStringLiteral("RgnCall3.ShapeDance4_0"),
+    QStringLiteral("RgnCall.ShapePose08"),    QStringLiteral("RgnCall.ShapePose09"),
+    QStringLiteral("RgnCall.ShapePose10"),    QStringLiteral("RgnCall.ShapePose11"),
+    QStringLiteral("RgnCall.ShapePose12"),    QStringLiteral("RgnCall2.ShapePose22"),
+};
+
+TEST_P(ShapeTest, NoSideOfTheOutlineCutsHer) {
+    const ShapeEntry& s = GetParam();
+    const bool stillCut = kStillCut.contains(s.name);
+    int cuts = 0;
+    const Cover cover(s);
+    const int columns = std::min(s.windowWidth, s.frameWidth);
+    auto in = [&](int x, int y) { return x < columns && cover.in(x, y); };
+    for (const QString& name : s.pictures) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage body = art::unclippedBody(name);
+        if (body.isNull())
+            continue;
+        ASSERT_EQ(body.size(), QSize(s.frameWidth, s.frameHeight));
+        // For each side, each line's outermost pixel of the outline, and whether her body goes on
+        // past it on that line.
+        for (const int side : {-1, 1}) {
+            std::vector<int> edge(s.frameHeight, -1);
+            std::vector<char> past(s.frameHeight, 0);
+            for (int y = 0; y < s.frameHeight; ++y) {
+                for (int x = 0; x < s.frameWidth; ++x)
+                    if (in(x, y) && (edge[y] < 0 || (side < 0 ? x < edge[y] : x > edge[y])))
+                        edge[y] = x;
+                if (edge[y] < 0)
+                    continue;
+                for (int x = edge[y] + side; x >= 0 && x < s.frameWidth; x += side)
+                    past[y] = past[y] || body.constScanLine(y)[x];
+            }
+            for (int y = 0; y < s.frameHeight;) {
+                int end = y;
+                while (end < s.frameHeight && past[end] && edge[end] == edge[y])
+                    ++end;
+                if (end - y >= 3) {
+                    ++cuts;
+                    EXPECT_TRUE(stillCut)
+                        << "her body runs on past the outline's " << (side < 0 ? "left" : "right")
+                        << " side, column " << edge[y] << ", lines " << y << " to " << end - 1;
+                }
+                y = std::max(end, y + 1);
+            }
+        }
+    }
+    if (stillCut)
+        EXPECT_GT(cuts, 0) << "no side cuts her any more: take " << s.name.toStdString()
+                           << " off kStillCut";
 }
 
 // Where the outline runs on past what is drawn (to its box's side, down to a floor patch, round a
