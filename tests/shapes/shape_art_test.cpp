@@ -301,8 +301,9 @@ TEST_P(ShapeTest, NoSideOfTheOutlineCutsHer) {
             }
         }
     }
-    if (stillCut)
+    if (stillCut) {
         EXPECT_GT(cuts, 0) << "no side cuts her any more: take " << s.name.toStdString() << " off kStillCut";
+    }
 }
 
 // Where the outline runs on past what is drawn (to its box's side, down to a floor patch, round a
