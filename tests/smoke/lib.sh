@@ -68,6 +68,28 @@ start_pop3_peers() {
         { echo "the POP3 servers did not start"; cat "$SMOKE_WORK/pop3.err"; exit 1; }
 }
 
+# mail_net: no system bus, the ports of a network of its own (free) for the three POP3 peers of
+# start_pop3_peers ($refusing, $silent, $trickling), and her trace in $trace (MORVIK_TRACE).
+mail_net() {
+    export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$SMOKE_WORK/no-system-bus
+    refusing=11001 silent=11002 trickling=11003
+    trace=$SMOKE_WORK/trace
+    export MORVIK_TRACE=$trace
+}
+
+# greeted_for_trickling PROGRAM [KEY=VALUE...]: mail_net, the three POP3 peers, the account
+# hanako:secret, X, and her greeted (start_greeted) online without a dial-up (proxy), with no timed
+# checks, the given settings and her account on the trickling peer.
+greeted_for_trickling() {
+    local program=$1
+    shift
+    mail_net
+    start_pop3_peers "$refusing" "$silent" "$trickling"
+    mail_accounts hanako:secret
+    start_x
+    start_greeted "$program" proxy=1 mailcheckF=0 "$@" portSV1=$trickling
+}
+
 # settings_db PYTHON [ARG...]: her settings database ($MORVIK_HOME/MAIL.INI, made anew, hers alone),
 # filled by PYTHON, which finds it open as `db` and its arguments in sys.argv[2:].
 settings_db() {
