@@ -125,6 +125,32 @@ drop_home() {
     mkdir -p "$files"
 }
 
+# drop_zips NAME...: drop_home, and in $files a ZIP NAME.zip for each NAME (a/b.txt in it).
+drop_zips() {
+    drop_home
+    python3 - "$files" "$@" <<'EOF'
+import sys, zipfile
+for name in sys.argv[2:]:
+    with zipfile.ZipFile(f"{sys.argv[1]}/{name}.zip", "w") as z:
+        z.writestr("a/b.txt", "hello")
+EOF
+}
+
+# source_at NAME FILE Y: starts a drag source ($drag_source) of FILE at (40, Y), its outcome in
+# NAME.log.
+source_at() {
+    "$drag_source" 40 "$3" "$2" >"$SMOKE_WORK/$1.log" 2>&1 &
+    stop_at_exit $!
+    wait_output 50 grep -x ready "$SMOKE_WORK/$1.log" >/dev/null || { echo "the drag source did not start"; exit 1; }
+}
+
+# drag_onto SOURCE_Y: presses on the drag source at (40, SOURCE_Y) and carries the file onto her
+# body (at $x, $y), the button still down.
+drag_onto() {
+    xdotool mousemove 60 $(($1 + 20)) sleep 0.1 mousedown 1 sleep 0.1 mousemove 150 $(($1 + 80)) sleep 0.1 \
+        mousemove $((x - 5)) $((y - 45)) sleep 0.1 mousemove "$x" $((y - 40)) sleep 0.15
+}
+
 # serve_sites ID=PATH...: the shipped dialogue database copied for the test (MORVIK_DATA), with
 # every headline site on a local page server of the feeds of tests/fixtures/headline: each id given
 # at its path, the rest missing (404).
