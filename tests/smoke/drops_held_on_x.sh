@@ -8,34 +8,13 @@
 #   password): the check's failure is said, and once it has closed the ZIP is unpacked.
 source "$(dirname "$0")/lib.sh"
 program=$1 drag_source=$2
-export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$SMOKE_WORK/no-system-bus
-refusing=11001 # a network of its own: the port is free
-trace=$SMOKE_WORK/trace
-export MORVIK_TRACE=$trace
-drop_home
-python3 - "$files" <<'EOF'
-import sys, zipfile
-for name in ("bow", "second", "poses"):
-    with zipfile.ZipFile(f"{sys.argv[1]}/{name}.zip", "w") as z:
-        z.writestr("a/b.txt", "hello")
-EOF
+mail_net
+drop_zips bow second poses
 
 start_pop3_peers "$refusing"
 mail_accounts taro:wrong
 start_x
 
-# source NAME FILE Y: starts a drag source of FILE at (40, Y), its outcome in NAME.log.
-source_at() {
-    "$drag_source" 40 "$3" "$2" >"$SMOKE_WORK/$1.log" 2>&1 &
-    stop_at_exit $!
-    wait_output 50 grep -x ready "$SMOKE_WORK/$1.log" >/dev/null || { echo "the drag source did not start"; exit 1; }
-}
-# drag_onto SOURCE_Y: presses on the drag source at (40, SOURCE_Y) and carries the file onto her
-# body, the button still down.
-drag_onto() {
-    xdotool mousemove 60 $(($1 + 20)) sleep 0.1 mousedown 1 sleep 0.1 mousemove 150 $(($1 + 80)) sleep 0.1 \
-        mousemove $((x - 5)) $((y - 45)) sleep 0.1 mousemove "$x" $((y - 40)) sleep 0.15
-}
 # let_go_in NAME FIRST LAST: lets the button go and waits for the drag source NAME to say how its
 # drop went; the drop came (or, when refused, the button was let go) after a trace line matching
 # FIRST and before any matching LAST.

@@ -8,36 +8,10 @@
 #   and never unpacked.
 source "$(dirname "$0")/lib.sh"
 program=$1 drag_source=$2
-export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$SMOKE_WORK/no-system-bus
-refusing=11001 silent=11002 trickling=11003 # a network of its own: the ports are free
-trace=$SMOKE_WORK/trace
-export MORVIK_TRACE=$trace
-drop_home
-python3 - "$files" <<'EOF'
-import sys, zipfile
-for name in ("early", "late", "rest"):
-    with zipfile.ZipFile(f"{sys.argv[1]}/{name}.zip", "w") as z:
-        z.writestr("a/b.txt", "hello")
-EOF
-
-start_pop3_peers "$refusing" "$silent" "$trickling"
-mail_accounts hanako:secret
-start_x
+drop_zips early late rest
 # Online without a dial-up (proxy), no timed checks; a balloon closes by itself after 5 s.
-start_greeted "$program" proxy=1 mailcheckF=0 fukiClose=1 portSV1=$trickling
+greeted_for_trickling "$program" fukiClose=1
 
-# source NAME FILE Y: starts a drag source of FILE at (40, Y), its outcome in NAME.log.
-source_at() {
-    "$drag_source" 40 "$3" "$2" >"$SMOKE_WORK/$1.log" 2>&1 &
-    stop_at_exit $!
-    wait_output 50 grep -x ready "$SMOKE_WORK/$1.log" >/dev/null || { echo "the drag source did not start"; exit 1; }
-}
-# drag_onto SOURCE_Y: presses on the drag source at (40, SOURCE_Y) and carries the file onto her
-# body, the button still down.
-drag_onto() {
-    xdotool mousemove 60 $(($1 + 20)) sleep 0.1 mousedown 1 sleep 0.1 mousemove 150 $(($1 + 80)) sleep 0.1 \
-        mousemove $((x - 5)) $((y - 45)) sleep 0.1 mousemove "$x" $((y - 40)) sleep 0.15
-}
 # let_go NAME: lets the button go; the drag source NAME says how its drop went within 5 s, and
 # when it was let go onto her, her last word on it (XdndFinished).
 let_go() {

@@ -5,16 +5,8 @@
 # 1.5 s of her menu's opening, nothing is fetched from the server, and she ends.
 source "$(dirname "$0")/lib.sh"
 program=$1
-export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$SMOKE_WORK/no-system-bus
-refusing=11001 silent=11002 trickling=11003 # a network of its own: the ports are free
-trace=$SMOKE_WORK/trace
-export MORVIK_TRACE=$trace
-
-start_pop3_peers "$refusing" "$silent" "$trickling"
-mail_accounts hanako:secret
-start_x
 # Online without a dial-up (proxy), no timed checks; a balloon closes by itself after 5 s.
-start_greeted "$program" proxy=1 mailcheckF=0 fukiClose=1 portSV1=$trickling
+greeted_for_trickling "$program" fukiClose=1
 
 : >"$trace"
 choose_first "$x" "$y"

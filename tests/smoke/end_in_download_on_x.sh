@@ -5,16 +5,8 @@
 # has begun runs to its end), and she ends.
 source "$(dirname "$0")/lib.sh"
 program=$1
-export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$SMOKE_WORK/no-system-bus
-refusing=11001 silent=11002 trickling=11003 # a network of its own: the ports are free
-trace=$SMOKE_WORK/trace
-export MORVIK_TRACE=$trace
-
-start_pop3_peers "$refusing" "$silent" "$trickling"
-mail_accounts hanako:secret
-start_x
 # Online without a dial-up (proxy), no timed checks; her offer stays until it is answered.
-start_greeted "$program" proxy=1 mailcheckF=0 fukiClose=0 portSV1=$trickling
+greeted_for_trickling "$program" fukiClose=0
 
 choose_first "$x" "$y"
 wait_output 300 grep -m1 'play temp17[.]mp3' "$trace" >/dev/null || { echo "no offer came:"; cat "$trace"; exit 1; }

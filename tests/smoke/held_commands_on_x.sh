@@ -10,17 +10,8 @@
 #   has been closed.
 source "$(dirname "$0")/lib.sh"
 program=$1 drag_source=$2
-export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$SMOKE_WORK/no-system-bus
-refusing=11001 # a network of its own: the port is free
-trace=$SMOKE_WORK/trace
-export MORVIK_TRACE=$trace
-drop_home
-python3 - "$files" <<'EOF'
-import sys, zipfile
-for name in ("first", "second", "third", "fourth"):
-    with zipfile.ZipFile(f"{sys.argv[1]}/{name}.zip", "w") as z:
-        z.writestr("a/b.txt", "hello")
-EOF
+mail_net
+drop_zips first second third fourth
 
 start_pop3_peers "$refusing"
 mail_accounts taro:wrong
@@ -77,12 +68,6 @@ drag() {
     [[ $2 == quick ]] && pause=0.1
     xdotool mousemove 60 $((sy + 20)) sleep 0.2 mousedown 1 sleep $pause mousemove 150 $((sy + 80)) sleep $pause \
         mousemove $((x - 5)) $((y - 45)) sleep $pause mousemove "$x" $((y - 40)) sleep 0.3 mouseup 1
-}
-# source NAME FILE Y: starts a drag source of FILE at (40, Y), its outcome in NAME.log.
-source_at() {
-    "$drag_source" 40 "$3" "$2" >"$SMOKE_WORK/$1.log" 2>&1 &
-    stop_at_exit $!
-    wait_output 50 grep -x ready "$SMOKE_WORK/$1.log" >/dev/null || { echo "the drag source did not start"; exit 1; }
 }
 # result_stays: after the drop's melting, one balloon opens and is still up 3 s later.
 result_stays() {

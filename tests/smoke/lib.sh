@@ -68,6 +68,28 @@ start_pop3_peers() {
         { echo "the POP3 servers did not start"; cat "$SMOKE_WORK/pop3.err"; exit 1; }
 }
 
+# mail_net: no system bus, the ports of a network of its own (free) for the three POP3 peers of
+# start_pop3_peers ($refusing, $silent, $trickling), and her trace in $trace (MORVIK_TRACE).
+mail_net() {
+    export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$SMOKE_WORK/no-system-bus
+    refusing=11001 silent=11002 trickling=11003
+    trace=$SMOKE_WORK/trace
+    export MORVIK_TRACE=$trace
+}
+
+# greeted_for_trickling PROGRAM [KEY=VALUE...]: mail_net, the three POP3 peers, the account
+# hanako:secret, X, and her greeted (start_greeted) online without a dial-up (proxy), with no timed
+# checks, the given settings and her account on the trickling peer.
+greeted_for_trickling() {
+    local program=$1
+    shift
+    mail_net
+    start_pop3_peers "$refusing" "$silent" "$trickling"
+    mail_accounts hanako:secret
+    start_x
+    start_greeted "$program" proxy=1 mailcheckF=0 "$@" portSV1=$trickling
+}
+
 # settings_db PYTHON [ARG...]: her settings database ($MORVIK_HOME/MAIL.INI, made anew, hers alone),
 # filled by PYTHON, which finds it open as `db` and its arguments in sys.argv[2:].
 settings_db() {
@@ -101,6 +123,32 @@ drop_home() {
     mkdir -p "$HOME/Desktop"
     files=$SMOKE_WORK/files
     mkdir -p "$files"
+}
+
+# drop_zips NAME...: drop_home, and in $files a ZIP NAME.zip for each NAME (a/b.txt in it).
+drop_zips() {
+    drop_home
+    python3 - "$files" "$@" <<'EOF'
+import sys, zipfile
+for name in sys.argv[2:]:
+    with zipfile.ZipFile(f"{sys.argv[1]}/{name}.zip", "w") as z:
+        z.writestr("a/b.txt", "hello")
+EOF
+}
+
+# source_at NAME FILE Y: starts a drag source ($drag_source) of FILE at (40, Y), its outcome in
+# NAME.log.
+source_at() {
+    "$drag_source" 40 "$3" "$2" >"$SMOKE_WORK/$1.log" 2>&1 &
+    stop_at_exit $!
+    wait_output 50 grep -x ready "$SMOKE_WORK/$1.log" >/dev/null || { echo "the drag source did not start"; exit 1; }
+}
+
+# drag_onto SOURCE_Y: presses on the drag source at (40, SOURCE_Y) and carries the file onto her
+# body (at $x, $y), the button still down.
+drag_onto() {
+    xdotool mousemove 60 $(($1 + 20)) sleep 0.1 mousedown 1 sleep 0.1 mousemove 150 $(($1 + 80)) sleep 0.1 \
+        mousemove $((x - 5)) $((y - 45)) sleep 0.1 mousemove "$x" $((y - 40)) sleep 0.15
 }
 
 # serve_sites ID=PATH...: the shipped dialogue database copied for the test (MORVIK_DATA), with

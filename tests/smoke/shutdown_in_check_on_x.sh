@@ -5,17 +5,9 @@
 # nothing, the refusal is said, and a check chosen after it asks the server as any other.
 source "$(dirname "$0")/lib.sh"
 program=$1
-export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$SMOKE_WORK/no-system-bus
-refusing=11001 silent=11002 trickling=11003 # a network of its own: the ports are free
-trace=$SMOKE_WORK/trace
-export MORVIK_TRACE=$trace
-
-start_pop3_peers "$refusing" "$silent" "$trickling"
-mail_accounts hanako:secret
-start_x
 # Online without a dial-up (proxy), no timed checks, シャットダウン in her menu; a balloon closes by
 # itself after 5 s.
-start_greeted "$program" proxy=1 mailcheckF=0 fukiClose=1 shutdown=1 portSV1=$trickling
+greeted_for_trickling "$program" fukiClose=1 shutdown=1
 
 # The refusal's box: a window with her title that is not hers.
 hers=$(xdotool search --onlyvisible --name 'QTV-52モルヴィク' | head -n 1)

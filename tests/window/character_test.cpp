@@ -104,6 +104,20 @@ protected:
         QCoreApplication::sendEvent(to, &drop);
         return drop.isAccepted();
     }
+    // Her window shown, her start-up done, and every file handed to the drops service recorded in
+    // talk->calls as "Dropped <text>".
+    void showStartedWithDropsRecorded() {
+        struct Drops : services::Drops {
+            QStringList* calls;
+            explicit Drops(QStringList* c) : calls(c) {}
+            void Dropped(const QMimeData& data) override {
+                *calls << QStringLiteral("Dropped ") + data.text();
+            }
+        };
+        services::install(std::make_unique<Drops>(&talk->calls));
+        flag::state.StartupDone = 1;
+        window->show();
+    }
     void key(const char* name, const char* value) {
         IniManage::BeginBatch();
         IniManage::WriteIni(QString::fromUtf8(name), QString::fromUtf8(value));
@@ -1003,14 +1017,7 @@ TEST_F(Character, HerExitGivenDuringAPauseComesOnceWhatSheSaidMeanwhileHasClosed
 // 終了 given in a pause, then a file let go in the same pause: the goodbye would come first, so the
 // drop is refused (its source told so).
 TEST_F(Character, AFileLetGoOnceHerGoodbyeWasGivenIsRefused) {
-    struct Drops : services::Drops {
-        QStringList* calls;
-        explicit Drops(QStringList* c) : calls(c) {}
-        void Dropped(const QMimeData& data) override { *calls << QStringLiteral("Dropped ") + data.text(); }
-    };
-    services::install(std::make_unique<Drops>(&talk->calls));
-    flag::state.StartupDone = 1;
-    window->show();
+    showStartedWithDropsRecorded();
     QMimeData data;
     data.setText(QStringLiteral("file:///tmp/a.zip"));
     bool accepted = false;
@@ -1031,14 +1038,7 @@ TEST_F(Character, AFileLetGoOnceHerGoodbyeWasGivenIsRefused) {
 // while the line is up: the file is handled once the line has closed, and only then does her
 // goodbye come.
 TEST_F(Character, AFileTakenWhileSheSpokeIsHandledBeforeHerGoodbyeGivenMeanwhile) {
-    struct Drops : services::Drops {
-        QStringList* calls;
-        explicit Drops(QStringList* c) : calls(c) {}
-        void Dropped(const QMimeData& data) override { *calls << QStringLiteral("Dropped ") + data.text(); }
-    };
-    services::install(std::make_unique<Drops>(&talk->calls));
-    flag::state.StartupDone = 1;
-    window->show();
+    showStartedWithDropsRecorded();
     QMimeData data;
     data.setText(QStringLiteral("file:///tmp/a.zip"));
     bool accepted = false;
