@@ -1,0 +1,236 @@
+// The melting frames as she is drawn in them: the same girl through all five, her looped lock on
+// top of every frame and the eye of that loop where the outline leaves a hole, and in her hands
+// what each frame gives her. Read from the pictures as stored, each pixel by the colour it is
+// drawn in.
+#include "app/shapes/outlines.h"
+#include "assets/art/figure.h"
+
+#include <QImage>
+#include <QRegion>
+#include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace palette = art::palette;
+
+QImage picture(int index) {
+    return QImage(QStringLiteral(MORVIK_ART_PICTURES "/gra4.Image1.%1.png").arg(index))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// What a pixel is drawn as: her contour (anything dark), one of her parts' fills or shades, the
+// block of ice or the yellow sheet.
+enum class Drawn { Contour, Hair, Skin, Glove, Ice, Sheet, Other };
+
+const char* nameOf(Drawn d) {
+    static const char* const names[] = {"contour", "hair", "skin", "glove", "ice", "sheet", "other"};
+    return names[int(d)];
+}
+
+// A pixel is of a part when its colour is the part's fill, its shade, or a blend of them with each
+// other or with the contour (the drawing's edges are smoothed).
+Drawn drawnAs(QRgb c) {
+    if (std::max({qRed(c), qGreen(c), qBlue(c)}) < 0x60)
+        return Drawn::Contour;
+    struct Part {
+        Drawn as;
+        std::vector<QColor> colours;
+    };
+    static const Part parts[] = {
+        {Drawn::Hair, {palette::hair, palette::hairShade}},
+        {Drawn::Skin, {palette::skin, palette::skinShade, palette::blush}},
+        {Drawn::Glove, {palette::white, palette::whiteShade}},
+        {Drawn::Ice, {QColor(0xB8, 0xEC, 0xFA), QColor(0x7C, 0xD0, 0xEA), QColor(0xE4, 0xF8, 0xFE)}},
+        {Drawn::Sheet, {QColor(0xF6, 0xE0, 0x5A), QColor(0xD9, 0xBC, 0x2E)}},
+    };
+    // The distance from the colour to the blends of a and b.
+    auto fromBlend = [&](const QColor& a, const QColor& b) {
+        const double v[3] = {double(b.red() - a.red()), double(b.green() - a.green()),
+                             double(b.blue() - a.blue())};
+        const double w[3] = {double(qRed(c) - a.red()), double(qGreen(c) - a.green()),
+                             double(qBlue(c) - a.blue())};
+        const double vv = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+        const double t = vv > 0 ? std::clamp((v[0] * w[0] + v[1] * w[1] + v[2] * w[2]) / vv, 0.0, 1.0) : 0.0;
+        double d = 0;
+        for (int i = 0; i < 3; ++i)
+            d += (w[i] - t * v[i]) * (w[i] - t * v[i]);
+        return d;
+    };
+    double best = 1e18;
+    Drawn as = Drawn::Other;
+    for (const Part& part : parts)
+        for (std::size_t i = 0; i < part.colours.size(); ++i) {
+            double d = fromBlend(palette::outline, part.colours[i]);
+            for (std::size_t j = i; j < part.colours.size(); ++j)
+                d = std::min(d, fromBlend(part.colours[i], part.colours[j]));
+            if (d < best) {
+                best = d;
+                as = part.as;
+            }
+        }
+    return best < 10 * 10 ? as : Drawn::Other;
+}
+
+bool isColour(QRgb c, const QColor& colour) {
+    const int dr = qRed(c) - colour.red(), dg = qGreen(c) - colour.green(), db = qBlue(c) - colour.blue();
+    return dr * dr + dg * dg + db * db < 12 * 12;
+}
+
+struct Frame {
+    int picture;
+    RegionTable (*table)();
+};
+
+const Frame kFrames[] = {{20, gra4::TableMelt01},
+                         {21, gra4::TableMelt02},
+                         {22, gra4::TableMelt03},
+                         {17, gra4::TableMelt04},
+                         {18, gra4::TableMelt05}};
+
+std::string framePrint(int picture) {
+    return "gra4.Image1(" + std::to_string(picture) + ")";
+}
+
+// Her top is her looped lock in every frame: what is drawn on the outline's first line and the three
+// under it, across its first run, is her hair and its contour, not a prop over her head.
+TEST(MeltArt, HerTopIsHerLockInEveryFrame) {
+    for (const Frame& f : kFrames) {
+        SCOPED_TRACE(framePrint(f.picture));
+        const QImage p = picture(f.picture);
+        ASSERT_FALSE(p.isNull());
+        const RectRow top = f.table().front();
+        int hair = 0, other = 0;
+        for (int y = top.top; y < top.top + 4; ++y)
+            for (int x = top.left; x < top.right; ++x) {
+                const Drawn d = drawnAs(p.pixel(x, y));
+                if (d == Drawn::Hair)
+                    ++hair;
+                else if (d != Drawn::Contour) {
+                    if (++other <= 3)
+                        ADD_FAILURE() << nameOf(d) << " at " << x << "," << y;
+                }
+            }
+        EXPECT_GT(hair, 0);
+        EXPECT_EQ(other, 0);
+    }
+}
+
+// The hole each of the first and third outlines encloses is the eye of her looped lock, the same in
+// both frames: what is drawn within three pixels of it is her hair, with its shade, and its contour,
+// not a block or a plate.
+TEST(MeltArt, TheHolesAreTheEyeOfHerLock) {
+    for (const Frame& f : {kFrames[0], kFrames[2]}) {
+        SCOPED_TRACE(framePrint(f.picture));
+        const QImage p = picture(f.picture);
+        ASSERT_FALSE(p.isNull());
+        const QRegion region = RgnCall::BuildRegion(f.table());
+        // The enclosed background: outside the outline and not reached from its box's border.
+        std::vector<char> open(170 * 170, 0);
+        std::vector<QPoint> stack = {QPoint(0, 0)};
+        while (!stack.empty()) {
+            const QPoint q = stack.back();
+            stack.pop_back();
+            if (q.x() < 0 || q.y() < 0 || q.x() >= 170 || q.y() >= 170 || region.contains(q) ||
+                open[q.y() * 170 + q.x()])
+                continue;
+            open[q.y() * 170 + q.x()] = 1;
+            stack.insert(stack.end(),
+                         {q + QPoint(1, 0), q - QPoint(1, 0), q + QPoint(0, 1), q - QPoint(0, 1)});
+        }
+        std::vector<QPoint> hole;
+        for (int y = 0; y < 170; ++y)
+            for (int x = 0; x < 170; ++x)
+                if (!region.contains(QPoint(x, y)) && !open[y * 170 + x])
+                    hole.push_back(QPoint(x, y));
+        ASSERT_FALSE(hole.empty());
+        int hair = 0, shade = 0, other = 0;
+        for (int y = 0; y < 170; ++y)
+            for (int x = 0; x < 170; ++x) {
+                if (!region.contains(QPoint(x, y)))
+                    continue;
+                const bool near = std::any_of(hole.begin(), hole.end(), [&](const QPoint& h) {
+                    return std::abs(h.x() - x) <= 3 && std::abs(h.y() - y) <= 3;
+                });
+                if (!near)
+                    continue;
+                const Drawn d = drawnAs(p.pixel(x, y));
+                if (d == Drawn::Hair) {
+                    ++hair;
+                    shade += isColour(p.pixel(x, y), palette::hairShade);
+                } else if (d != Drawn::Contour && ++other <= 3) {
+                    ADD_FAILURE() << nameOf(d) << " beside the hole at " << x << "," << y;
+                }
+            }
+        EXPECT_EQ(other, 0);
+        EXPECT_GE(hair, 20);
+        EXPECT_GE(shade, 3) << "the hair round the hole is flat, unshaded";
+    }
+}
+
+// What she holds she holds in both hands: her gloves touch the block (first and second frames) and
+// the sheet (fifth) on their left and on their right, below her eyes.
+TEST(MeltArt, SheHoldsTheBlockAndTheSheetInHerHands) {
+    struct Held {
+        int picture;
+        Drawn prop;
+    };
+    for (const Held& held : {Held{20, Drawn::Ice}, Held{21, Drawn::Ice}, Held{18, Drawn::Sheet}}) {
+        SCOPED_TRACE(framePrint(held.picture));
+        const QImage p = picture(held.picture);
+        ASSERT_FALSE(p.isNull());
+        // The prop: the largest piece of its colours above the puddle.
+        const int puddle = 140;
+        std::vector<int> piece(170 * 170, -1);
+        std::vector<std::vector<QPoint>> pieces;
+        for (int y = 0; y < puddle; ++y)
+            for (int x = 0; x < 170; ++x) {
+                if (piece[y * 170 + x] >= 0 || drawnAs(p.pixel(x, y)) != held.prop)
+                    continue;
+                pieces.emplace_back();
+                std::vector<QPoint> stack = {QPoint(x, y)};
+                while (!stack.empty()) {
+                    const QPoint q = stack.back();
+                    stack.pop_back();
+                    if (q.x() < 0 || q.y() < 0 || q.x() >= 170 || q.y() >= puddle ||
+                        piece[q.y() * 170 + q.x()] >= 0 || drawnAs(p.pixel(q)) != held.prop)
+                        continue;
+                    piece[q.y() * 170 + q.x()] = int(pieces.size()) - 1;
+                    pieces.back().push_back(q);
+                    stack.insert(stack.end(),
+                                 {q + QPoint(1, 0), q - QPoint(1, 0), q + QPoint(0, 1), q - QPoint(0, 1)});
+                }
+            }
+        ASSERT_FALSE(pieces.empty()) << "no " << nameOf(held.prop);
+        const std::vector<QPoint>& prop = *std::max_element(
+            pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
+        QRect box;
+        for (const QPoint& q : prop)
+            box |= QRect(q, QSize(1, 1));
+        int eyes = -1;
+        for (int y = 0; y < puddle; ++y)
+            for (int x = 0; x < 170; ++x)
+                if (isColour(p.pixel(x, y), palette::iris))
+                    eyes = y;
+        EXPECT_GT(box.top(), eyes) << "the " << nameOf(held.prop) << " reaches up to her eyes";
+        // Glove pixels within three pixels of the prop, either side of its middle.
+        int left = 0, right = 0;
+        for (int y = std::max(0, box.top() - 3); y <= std::min(169, box.bottom() + 3); ++y)
+            for (int x = std::max(0, box.left() - 3); x <= std::min(169, box.right() + 3); ++x) {
+                if (drawnAs(p.pixel(x, y)) != Drawn::Glove)
+                    continue;
+                const bool near = std::any_of(prop.begin(), prop.end(), [&](const QPoint& q) {
+                    return std::abs(q.x() - x) <= 3 && std::abs(q.y() - y) <= 3;
+                });
+                if (near)
+                    (2 * x < box.left() + box.right() ? left : right) += 1;
+            }
+        EXPECT_GE(left, 6) << "no hand holds the " << nameOf(held.prop) << " on its left";
+        EXPECT_GE(right, 6) << "no hand holds the " << nameOf(held.prop) << " on its right";
+    }
+}
+
+} // namespace
