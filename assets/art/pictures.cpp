@@ -1218,7 +1218,7 @@ Rendered meltFrame(int picture) {
             if (picture == 21)
                 hairLoop(p, QRectF(42.5, 18.7, 22, 15), QRectF(48, 23, 8, 3.5), 52, 49, false);
             if (picture == 17)
-                hairLoop(p, QRectF(36.5, 18.7, 21, 10), QRectF(42, 22.5, 8, 3), 50, 38, false);
+                hairLoop(p, QRectF(36.5, 18.7, 21, 10), QRectF(42, 22.5, 8, 3), 50, 40, false);
             // The holes: the eye of her looped lock.
             p.setCompositionMode(QPainter::CompositionMode_Clear);
             for (const QRect& run : plan.hole)
