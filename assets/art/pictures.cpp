@@ -1215,6 +1215,11 @@ Rendered meltFrame(int picture) {
                 hairLoop(p, QRectF(36.6, 23.6, 22, 12.6), QRectF(42.4, 30.4, 7.4, 5), 64, 27.4);
             }
             draw(p, f);
+            if (picture == 20) {
+                // A clip on her pricked-up antenna's stalk, where her widest line ends on the right.
+                p.fillRect(QRect(124, 46, 5, 3), palette::outline);
+                p.fillRect(QRect(125, 47, 3, 1), palette::metal);
+            }
             if (picture == 21)
                 hairLoop(p, QRectF(42.5, 18.7, 22, 15), QRectF(48, 23, 8, 3.5), 52, 49, false);
             if (picture == 17)
