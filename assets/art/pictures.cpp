@@ -968,10 +968,8 @@ MeltPlan meltPlan(int picture) {
     }
 }
 
-// The block of ice between her hands, cut like a crystal: its top face lit, its corners bevelled.
-void iceBlock(QPainter& p, const Skeleton& s) {
-    const double l = s.handL.x() - 1, r = s.handR.x() + 1, b = std::max(s.handL.y(), s.handR.y()) + 3,
-                 t = b - 20;
+// The block of ice, cut like a crystal: its top face lit, its corners bevelled.
+void iceBlock(QPainter& p, double l, double t, double r, double b) {
     QPainterPath block;
     block.moveTo(l + 3, t);
     block.lineTo(r - 3, t);
@@ -986,6 +984,12 @@ void iceBlock(QPainter& p, const Skeleton& s) {
     p.setPen(QPen(QColor(0xE4, 0xF8, 0xFE), 1.2));
     p.drawLine(QPointF(l + 3, t + 4), QPointF(r - 4, t + 4));
     p.drawLine(QPointF(l + 4, t + 7), QPointF(l + 4, b - 6));
+}
+
+// The block between her hands.
+void iceBlock(QPainter& p, const Skeleton& s) {
+    const double b = std::max(s.handL.y(), s.handR.y()) + 3;
+    iceBlock(p, s.handL.x() - 1, b - 20, s.handR.x() + 1, b);
 }
 
 // The sheet of what came out of the archive, held up by its lower corners: written lines on it,
@@ -1077,13 +1081,10 @@ Figure meltFigure(int picture) {
         f.left.reach = QPointF(66, 91);
         f.right.reach = QPointF(88, 97);
         f.left.hand = f.right.hand = Hand::Grip;
+        // The same block as in her hands before, its lower corners in her hands.
         f.front.push_back([](QPainter& p, const Skeleton& s) {
-            const QPainterPath block = [&] {
-                QPainterPath b;
-                b.addRoundedRect(QRectF(s.headCentre.x() - 14, s.headCentre.y() + 13, 22, 14), 2, 2);
-                return b;
-            }();
-            part(p, block, kIce, kIceShade, 2.0, 2.0);
+            const double l = s.headCentre.x() - 15, t = s.headCentre.y() + 13;
+            iceBlock(p, l, t, l + 24, t + 17);
         });
         break;
     case 22: // eyes closed, her hands at her mouth
