@@ -95,6 +95,40 @@ std::string framePrint(int picture) {
     return "gra4.Image1(" + std::to_string(picture) + ")";
 }
 
+// What she holds: the largest piece drawn in the prop's colours above the puddle (which is ice
+// too).
+constexpr int kPuddle = 140;
+
+std::vector<QPoint> heldProp(const QImage& p, Drawn prop) {
+    std::vector<char> seen(170 * 170, 0);
+    std::vector<QPoint> largest;
+    for (int y = 0; y < kPuddle; ++y)
+        for (int x = 0; x < 170; ++x) {
+            std::vector<QPoint> piece, stack = {QPoint(x, y)};
+            while (!stack.empty()) {
+                const QPoint q = stack.back();
+                stack.pop_back();
+                if (q.x() < 0 || q.y() < 0 || q.x() >= 170 || q.y() >= kPuddle || seen[q.y() * 170 + q.x()] ||
+                    drawnAs(p.pixel(q)) != prop)
+                    continue;
+                seen[q.y() * 170 + q.x()] = 1;
+                piece.push_back(q);
+                stack.insert(stack.end(),
+                             {q + QPoint(1, 0), q - QPoint(1, 0), q + QPoint(0, 1), q - QPoint(0, 1)});
+            }
+            if (piece.size() > largest.size())
+                largest = std::move(piece);
+        }
+    return largest;
+}
+
+QRect boxOf(const std::vector<QPoint>& points) {
+    QRect box;
+    for (const QPoint& q : points)
+        box |= QRect(q, QSize(1, 1));
+    return box;
+}
+
 // Her top is her looped lock in every frame: what is drawn on the outline's first line and the three
 // under it, across its first run, is her hair and its contour, not a prop over her head.
 TEST(MeltArt, HerTopIsHerLockInEveryFrame) {
@@ -182,36 +216,11 @@ TEST(MeltArt, SheHoldsTheBlockAndTheSheetInHerHands) {
         SCOPED_TRACE(framePrint(held.picture));
         const QImage p = picture(held.picture);
         ASSERT_FALSE(p.isNull());
-        // The prop: the largest piece of its colours above the puddle.
-        const int puddle = 140;
-        std::vector<int> piece(170 * 170, -1);
-        std::vector<std::vector<QPoint>> pieces;
-        for (int y = 0; y < puddle; ++y)
-            for (int x = 0; x < 170; ++x) {
-                if (piece[y * 170 + x] >= 0 || drawnAs(p.pixel(x, y)) != held.prop)
-                    continue;
-                pieces.emplace_back();
-                std::vector<QPoint> stack = {QPoint(x, y)};
-                while (!stack.empty()) {
-                    const QPoint q = stack.back();
-                    stack.pop_back();
-                    if (q.x() < 0 || q.y() < 0 || q.x() >= 170 || q.y() >= puddle ||
-                        piece[q.y() * 170 + q.x()] >= 0 || drawnAs(p.pixel(q)) != held.prop)
-                        continue;
-                    piece[q.y() * 170 + q.x()] = int(pieces.size()) - 1;
-                    pieces.back().push_back(q);
-                    stack.insert(stack.end(),
-                                 {q + QPoint(1, 0), q - QPoint(1, 0), q + QPoint(0, 1), q - QPoint(0, 1)});
-                }
-            }
-        ASSERT_FALSE(pieces.empty()) << "no " << nameOf(held.prop);
-        const std::vector<QPoint>& prop = *std::max_element(
-            pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
-        QRect box;
-        for (const QPoint& q : prop)
-            box |= QRect(q, QSize(1, 1));
+        const std::vector<QPoint> prop = heldProp(p, held.prop);
+        ASSERT_FALSE(prop.empty()) << "no " << nameOf(held.prop);
+        const QRect box = boxOf(prop);
         int eyes = -1;
-        for (int y = 0; y < puddle; ++y)
+        for (int y = 0; y < kPuddle; ++y)
             for (int x = 0; x < 170; ++x)
                 if (isColour(p.pixel(x, y), palette::iris))
                     eyes = y;
@@ -231,6 +240,29 @@ TEST(MeltArt, SheHoldsTheBlockAndTheSheetInHerHands) {
         EXPECT_GE(left, 6) << "no hand holds the " << nameOf(held.prop) << " on its left";
         EXPECT_GE(right, 6) << "no hand holds the " << nameOf(held.prop) << " on its right";
     }
+}
+
+// The block she puts to her mouth is the block she held: as large, within a few pixels, and cut the
+// same way, its lit face showing.
+TEST(MeltArt, TheBlockAtHerMouthIsTheBlockSheHeld) {
+    QRect boxes[2];
+    for (int i = 0; i < 2; ++i) {
+        const int index = 20 + i;
+        SCOPED_TRACE(framePrint(index));
+        const QImage p = picture(index);
+        ASSERT_FALSE(p.isNull());
+        const std::vector<QPoint> block = heldProp(p, Drawn::Ice);
+        ASSERT_FALSE(block.empty());
+        boxes[i] = boxOf(block);
+        // Lit: lighter than the block's fill (its top face's edge and the gleam down its side).
+        const auto litPixels = std::count_if(block.begin(), block.end(),
+                                             [&](const QPoint& q) { return qRed(p.pixel(q)) >= 0xC8; });
+        EXPECT_GE(litPixels, 8) << "the block's lit face does not show";
+    }
+    EXPECT_LE(std::abs(boxes[0].width() - boxes[1].width()), 4)
+        << boxes[0].width() << " and " << boxes[1].width() << " wide";
+    EXPECT_LE(std::abs(boxes[0].height() - boxes[1].height()), 4)
+        << boxes[0].height() << " and " << boxes[1].height() << " high";
 }
 
 } // namespace
