@@ -1064,7 +1064,7 @@ Figure meltFigure(int picture) {
         // Far enough right that only the box's left side stops her (it stands her clear of it).
         f.offset = QPointF(15, 0);
         f.prickRight = 3;
-        f.raiseRight = 5;
+        f.raiseRight = 4;
         f.look = -0.4;
         f.mouth = Mouth::O;
         f.left.reach = QPointF(65, 108);
