@@ -4,6 +4,7 @@
 // drawn in.
 #include "app/shapes/outlines.h"
 #include "assets/art/figure.h"
+#include "assets/art/pictures.h"
 
 #include <QImage>
 #include <QRegion>
@@ -263,6 +264,24 @@ TEST(MeltArt, TheBlockAtHerMouthIsTheBlockSheHeld) {
         << boxes[0].width() << " and " << boxes[1].width() << " wide";
     EXPECT_LE(std::abs(boxes[0].height() - boxes[1].height()), 4)
         << boxes[0].height() << " and " << boxes[1].height() << " high";
+}
+
+// She stands whole inside each frame's outline: her body drawn again from the frame's own figure,
+// before any box or fit, has no pixel the outline leaves out (the antenna bead under the first
+// frame's two short runs over it, the ear units under the second's thirteen-line row).
+TEST(MeltArt, HerBodyLiesInsideEachOutline) {
+    for (const Frame& f : kFrames) {
+        SCOPED_TRACE(framePrint(f.picture));
+        const QImage body = art::unclippedBody(QStringLiteral("gra4.Image1(%1)").arg(f.picture));
+        ASSERT_EQ(body.size(), QSize(170, 170));
+        const QRegion region = RgnCall::BuildRegion(f.table());
+        int outside = 0;
+        for (int y = 0; y < body.height(); ++y)
+            for (int x = 0; x < body.width(); ++x)
+                if (body.constScanLine(y)[x] && !region.contains(QPoint(x, y)) && ++outside <= 3)
+                    ADD_FAILURE() << "her body at " << x << "," << y << " outside the outline";
+        EXPECT_EQ(outside, 0);
+    }
 }
 
 } // namespace
