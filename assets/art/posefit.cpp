@@ -2,6 +2,7 @@
 
 #include "figure.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -433,6 +434,25 @@ void lock(Canvas& c, int y, int from, int to, int step) {
     }
 }
 
+// The background the fit closed in (left in her contour's colour, outside what she was drawn as)
+// takes what `closedIn` draws there, at full strength.
+void drawClosedIn(Canvas& c, const QImage& drawn, const std::function<void(QPainter&)>& closedIn) {
+    QImage layer(c.picture.size(), QImage::Format_ARGB32);
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        p.setRenderHint(QPainter::Antialiasing);
+        closedIn(p);
+    }
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x) {
+            const QRgb over = layer.pixel(x, y);
+            if (c.in(x, y) && !drawn.constScanLine(y)[x] && c.picture.pixel(x, y) == palette::outline.rgb() &&
+                qAlpha(over) >= 128)
+                c.picture.setPixel(x, y, over | 0xFF000000u);
+        }
+}
+
 } // namespace
 
 void limitRepeats(QImage& picture, QImage& mask, int from, int to, int tallest, int left, int right,
@@ -686,6 +706,8 @@ void fitPose(Rendered& rendered, const PoseFit& fit, const QImage& backdrop) {
         c.picture, c.mask,
         QRect(QPoint(fit.left, fit.top + 1),
               QPoint(fit.right - 1, fit.bottom.empty() ? lastLine - 1 : fit.bottom.front().from - 1)));
+    if (fit.closedIn)
+        drawClosedIn(c, drawn, fit.closedIn);
     closeContour(c.picture, c.mask, fit.detached);
     for (const QPoint& p : fit.detached)
         c.paint(p.x(), p.y(), palette::amber);

@@ -51,6 +51,9 @@ struct PoseFit {
     std::vector<Given> lines = {};
     // The lines she ends on are a shadow on the floor, rounded up around her feet (not a desk).
     bool floorShadow = true;
+    // What shows where she closes in the background (a post behind her, hair behind her neck):
+    // drawn over what the fit closes in, so no patch of it is a flat fill of her contour's colour.
+    std::function<void(QPainter&)> closedIn = {};
 };
 
 // The background pixels (as `background` says) joined to the picture's edge through background: the
