@@ -191,10 +191,103 @@ void reachBoxSides(Canvas& c, const std::vector<QRect>& boxes, const std::vector
     }
 }
 
+// Where no run may stand unchanged on two lines, a run that does stands straight down: nicking every
+// other line would make its sides zig-zag from line to line. Its two ends are nicked in turn, each
+// nick held for two lines (none, left, both, right), so each side steps in and out no more often
+// than every second line and the run still changes on every line.
+void rippleStraightSides(Canvas& c, int from, int to) {
+    QImage before = c.mask.copy(), colours = c.picture;
+    auto sameRun = [&](int y, Span r) {
+        return before.constScanLine(y)[r.left] && (r.left == 0 || !before.constScanLine(y)[r.left - 1]) &&
+               before.constScanLine(y)[r.right - 1] &&
+               (r.right == before.width() || !before.constScanLine(y)[r.right]) &&
+               std::all_of(before.constScanLine(y) + r.left, before.constScanLine(y) + r.right,
+                           [](uchar v) { return v != 0; });
+    };
+    const Canvas drawn{colours, before};
+    for (int y = from; y < to; ++y)
+        for (const Span& r : runsOn(drawn, y)) {
+            if (y > from && sameRun(y - 1, r))
+                continue; // a stretch is handled from its first line
+            int n = 1;
+            while (y + n < to && sameRun(y + n, r))
+                ++n;
+            if (n < 2 || r.right - r.left < 4)
+                continue;
+            for (int k = 1; k < n; ++k) {
+                const int phase = k % 4;
+                if (phase == 1 || phase == 2)
+                    c.clear(r.left, y + k);
+                if (phase == 2 || phase == 3)
+                    c.clear(r.right - 1, y + k);
+            }
+        }
+}
+
+// Where no run may stand unchanged on two lines, an outer side that steps out and back from line to
+// line (its run's other end holding every second line) becomes a staircase that steps inward only
+// where that other end holds: the run still changes on every line, its sides smooth.
+void straightenZigZags(Canvas& c, int from, int to) {
+    const int w = c.mask.width();
+    for (const int side : {-1, 1}) {
+        // The outer end on each line and the other end of its run.
+        auto ends = [&](int y) {
+            std::pair<int, int> e{-1, -1};
+            const std::vector<Span> runs = runsOn(c, y);
+            if (runs.empty())
+                return e;
+            const Span r = side < 0 ? runs.front() : runs.back();
+            return side < 0 ? std::pair{r.left, r.right - 1} : std::pair{r.right - 1, r.left};
+        };
+        for (int y = from; y + 3 < to; ++y) {
+            int end = y, last = 0;
+            while (end + 1 < to) {
+                const auto [a, oa] = ends(end);
+                const auto [b, ob] = ends(end + 1);
+                const int step = b - a;
+                if (a < 0 || b < 0 || std::abs(step) != 1 || step == last)
+                    break;
+                last = step;
+                ++end;
+            }
+            if (end - y < 3) {
+                continue;
+            }
+            const int inward = -side;
+            std::vector<int> target{ends(y).first};
+            for (int k = y + 1; k <= end; ++k)
+                target.push_back(target.back() + (ends(k).second == ends(k - 1).second ? inward : 0));
+            // The line after it must still differ from the last.
+            if (end + 1 < to && ends(end + 1).second == ends(end).second &&
+                ends(end + 1).first == target.back())
+                target.back() += inward;
+            for (int k = y + 1; k <= end; ++k) {
+                const auto [e, other] = ends(k);
+                const int t = target[k - y];
+                if ((other - t) * inward < 2)
+                    continue; // too narrow a run to move its end
+                const QRgb inner = c.picture.pixel(e, k);
+                for (int x = std::min(e, t); x <= std::max(e, t); ++x) {
+                    if (x < 0 || x >= w)
+                        continue;
+                    const bool keep = side < 0 ? x >= t : x <= t;
+                    if (!keep)
+                        c.clear(x, k);
+                    else if (!c.in(x, k))
+                        c.paint(x, k, QColor(inner));
+                }
+            }
+            y = end;
+        }
+    }
+}
+
 // Where a run would repeat unchanged on more than `tallest` lines (from line `from` on, above
 // `to`), the line is narrowed by a pixel at its end nearer the side of [left, right), or widened
 // where the run is two pixels wide or less.
 void limitRepeats(Canvas& c, int from, int to, int tallest, int left, int right) {
+    if (tallest == 1)
+        rippleStraightSides(c, from, to);
     for (int y = from; y < to; ++y)
         for (const Span& r : runsOn(c, y)) {
             int n = 1;
@@ -215,6 +308,8 @@ void limitRepeats(Canvas& c, int from, int to, int tallest, int left, int right)
                     c.put(r.right, y, palette::outline);
             }
         }
+    if (tallest == 1)
+        straightenZigZags(c, from, to);
 }
 
 // Each given line holds exactly its runs within [left, right) (with `rest`, only up to its last run).

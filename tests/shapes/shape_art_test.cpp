@@ -446,6 +446,45 @@ TEST(ShapeNotes, ShowHerHairBetweenTheirStems) {
     }
 }
 
+// The outline's sides run smooth: no side steps out a pixel and back again line after line, a
+// zig-zag no drawn edge makes (four such steps running).
+TEST_P(ShapeTest, SidesDoNotZigZag) {
+    const ShapeEntry& s = GetParam();
+    const Cover cover(s);
+    const int columns = std::min(s.windowWidth, s.frameWidth);
+    constexpr int kSteps = 4;
+    for (const int side : {-1, 1}) {
+        // A run's end on line y, followed down to the end of the same side nearest it on the next line.
+        auto ends = [&](int y) {
+            std::vector<int> out;
+            for (int x = 0; x < columns; ++x)
+                if (cover.in(x, y) && !cover.in(x + side, y))
+                    out.push_back(x);
+            return out;
+        };
+        for (int y = 0; y < s.frameHeight; ++y)
+            for (const int start : ends(y)) {
+                int x = start, steps = 0, last = 0, line = y;
+                while (line + 1 < s.frameHeight) {
+                    const std::vector<int> next = ends(line + 1);
+                    auto near =
+                        std::find_if(next.begin(), next.end(), [&](int n) { return std::abs(n - x) <= 1; });
+                    if (near == next.end())
+                        break;
+                    const int step = *near - x;
+                    if (step == 0 || step == last)
+                        break;
+                    ++steps;
+                    last = step;
+                    x = *near;
+                    ++line;
+                }
+                EXPECT_LT(steps, kSteps) << "the " << (side < 0 ? "left" : "right") << " side zig-zags from "
+                                         << start << "," << y << " for " << steps << " lines";
+            }
+    }
+}
+
 // --- Relations between outlines --------------------------------------------------------------------
 
 QRegion regionOf(RegionTable table) {
