@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace art {
 
@@ -548,6 +549,77 @@ void drawClosedIn(Canvas& c, const QImage& drawn, const std::function<void(QPain
         }
 }
 
+// A stroke two pixels thick that the outline runs on past her (out of her skirt, off a bead, a
+// cord's end) is a thing of hers carried on, a lock, a ribbon, a cord: one of its two pixels takes
+// the colour of the art it leaves, deep enough to stand at the desktop's edge, the other and its
+// free end's point her contour. Strokes already so drawn, and those of four pixels or less, stay.
+void strokesAsThings(Canvas& c, const QRect& limits) {
+    const QRgb contour = palette::outline.rgb();
+    // A fill that stays: not near her contour, and dark enough that the contour closed round her
+    // later keeps it.
+    auto filled = [&](QRgb p) {
+        return isDark(p) && std::abs(qRed(p) - qRed(contour)) + std::abs(qGreen(p) - qGreen(contour)) +
+                                    std::abs(qBlue(p) - qBlue(contour)) >=
+                                60;
+    };
+    auto deep = [](QRgb art) {
+        const double k = 0x5C / double(std::max({qRed(art), qGreen(art), qBlue(art), 1}));
+        return qRgb(int(qRed(art) * k), int(qGreen(art) * k), int(qBlue(art) * k));
+    };
+    constexpr int kShortest = 5;
+    for (const bool across : {true, false}) {
+        const int first = across ? limits.top() : limits.left(),
+                  last = across ? limits.bottom() : limits.right();
+        const int from = across ? limits.left() : limits.top(),
+                  to = across ? limits.right() : limits.bottom();
+        auto at = [&](int line, int k) { return across ? QPoint(k, line) : QPoint(line, k); };
+        auto in = [&](QPoint q) { return c.in(q.x(), q.y()); };
+        for (int line = first; line < last; ++line)
+            for (int k = from; k <= to;) {
+                auto stroke = [&](int j) {
+                    return in(at(line, j)) && in(at(line + 1, j)) && !in(at(line - 1, j)) &&
+                           !in(at(line + 2, j));
+                };
+                if (!stroke(k)) {
+                    ++k;
+                    continue;
+                }
+                int end = k, already = 0;
+                for (; end <= to && stroke(end); ++end)
+                    already +=
+                        filled(c.picture.pixel(at(line, end))) || filled(c.picture.pixel(at(line + 1, end)));
+                const int n = end - k;
+                if (n < kShortest || 2 * already >= n) {
+                    k = end;
+                    continue;
+                }
+                // Its root is the end beside the rest of her; the other end, if free, is its point.
+                auto joined = [&](int j) { return in(at(line, j)) || in(at(line + 1, j)); };
+                const bool rootFirst = joined(k - 1) || !joined(end);
+                const bool pointed = !(joined(k - 1) && joined(end));
+                const int root = rootFirst ? k - 1 : end, step = rootFirst ? -1 : 1;
+                // The art it leaves: the first pixel of hers past the root that is not her contour.
+                std::optional<QRgb> art;
+                int side = 1;
+                for (int d = 0; d < 8 && !art; ++d)
+                    for (int l : {1, 0})
+                        if (const QPoint q = at(line + l, root + step * d);
+                            !art && in(q) && !isDark(c.picture.pixel(q))) {
+                            art = c.picture.pixel(q);
+                            side = l;
+                        }
+                const QRgb body = deep(art.value_or(palette::hairShade.rgb()));
+                for (int j = 0; j < n; ++j) {
+                    const int x = rootFirst ? k + j : end - 1 - j;
+                    const bool point = pointed && j >= n - 2;
+                    c.picture.setPixel(at(line + side, x), point ? contour : body);
+                    c.picture.setPixel(at(line + 1 - side, x), contour);
+                }
+                k = end;
+            }
+    }
+}
+
 } // namespace
 
 void limitRepeats(QImage& picture, QImage& mask, int from, int to, int tallest, int left, int right,
@@ -634,6 +706,7 @@ void thickenThreads(QImage& picture, QImage& mask, const QRect& limits) {
             }
             x = end;
         }
+    strokesAsThings(c, mask.rect());
 }
 
 void closeContour(QImage& picture, const QImage& mask, const std::vector<QPoint>& detached) {

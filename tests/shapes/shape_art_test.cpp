@@ -446,6 +446,54 @@ TEST(ShapeNotes, ShowHerHairBetweenTheirStems) {
     }
 }
 
+// Where the outline runs on two pixels thick past her (a lock, a ribbon, a cord), the stroke is a
+// thing drawn: along at least half its length one of its two pixels is its fill (its own colour,
+// deep enough to stand at the desktop's edge), not her contour's colour or a shade of it. Strokes
+// of four pixels or less (a point, a nick) are not asked.
+bool fill(QRgb c) {
+    return std::abs(qRed(c) - qRed(kContour)) + std::abs(qGreen(c) - qGreen(kContour)) +
+               std::abs(qBlue(c) - qBlue(kContour)) >=
+           60;
+}
+
+TEST_P(ShapeTest, DrawsItsTwoPixelStrokesAsThings) {
+    const ShapeEntry& s = GetParam();
+    const Cover cover(s);
+    const int columns = std::min(s.windowWidth, s.frameWidth);
+    constexpr int kShortest = 5;
+    for (const QString& name : s.pictures) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage p = picture(name);
+        // Across (lines y and y + 1, the lines round them out) and down (columns x and x + 1).
+        for (const bool across : {true, false}) {
+            const int lines = across ? s.frameHeight : columns, along = across ? columns : s.frameHeight;
+            auto at = [&](int line, int k) { return across ? QPoint(k, line) : QPoint(line, k); };
+            auto in = [&](QPoint q) { return q.x() < columns && cover.in(q.x(), q.y()); };
+            for (int line = 0; line + 1 < lines; ++line)
+                for (int k = 0; k < along;) {
+                    auto stroke = [&](int j) {
+                        return in(at(line, j)) && in(at(line + 1, j)) && !in(at(line - 1, j)) &&
+                               !in(at(line + 2, j));
+                    };
+                    if (!stroke(k)) {
+                        ++k;
+                        continue;
+                    }
+                    int end = k, filled = 0;
+                    for (; end < along && stroke(end); ++end)
+                        filled += fill(p.pixel(at(line, end))) || fill(p.pixel(at(line + 1, end)));
+                    if (end - k >= kShortest) {
+                        EXPECT_GE(2 * filled, end - k)
+                            << "a dark stroke two pixels thick, " << (across ? "lines " : "columns ") << line
+                            << "-" << line + 1 << " from " << k << " to " << end - 1 << " (" << filled
+                            << " pixels filled)";
+                    }
+                    k = end;
+                }
+        }
+    }
+}
+
 // The outline's sides run smooth: no side steps out a pixel and back again line after line, a
 // zig-zag no drawn edge makes (four such steps running).
 TEST_P(ShapeTest, SidesDoNotZigZag) {
