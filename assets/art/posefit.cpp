@@ -243,17 +243,14 @@ void straightenZigZags(Canvas& c, int from, int to) {
         for (int y = from; y + 3 < to; ++y) {
             int end = y, last = 0;
             while (end + 1 < to) {
-                const auto [a, oa] = ends(end);
-                const auto [b, ob] = ends(end + 1);
-                const int step = b - a;
+                const int a = ends(end).first, b = ends(end + 1).first, step = b - a;
                 if (a < 0 || b < 0 || std::abs(step) != 1 || step == last)
                     break;
                 last = step;
                 ++end;
             }
-            if (end - y < 3) {
+            if (end - y < 3)
                 continue;
-            }
             const int inward = -side;
             std::vector<int> target{ends(y).first};
             for (int k = y + 1; k <= end; ++k)
@@ -553,7 +550,8 @@ void drawClosedIn(Canvas& c, const QImage& drawn, const std::function<void(QPain
 // cord's end) is a thing of hers carried on, a lock, a ribbon, a cord: one of its two pixels takes
 // the colour of the art it leaves, deep enough to stand at the desktop's edge, the other and its
 // free end's point her contour. Strokes already so drawn, and those of four pixels or less, stay.
-void strokesAsThings(Canvas& c, const QRect& limits) {
+void strokesAsThings(Canvas& c) {
+    const QRect limits = c.mask.rect();
     const QRgb contour = palette::outline.rgb();
     // A fill that stays: not near her contour, and dark enough that the contour closed round her
     // later keeps it.
@@ -706,7 +704,7 @@ void thickenThreads(QImage& picture, QImage& mask, const QRect& limits) {
             }
             x = end;
         }
-    strokesAsThings(c, mask.rect());
+    strokesAsThings(c);
 }
 
 void closeContour(QImage& picture, const QImage& mask, const std::vector<QPoint>& detached) {

@@ -79,7 +79,9 @@ void shadeStrokes(QImage& picture, QImage& mask, const QImage& drawn, int from, 
 
 // A stroke of the mask a pixel thick and longer than three (a note's stem by the box's side, the
 // rim between a hole and the desktop) is made two thick, growing into open background within
-// `limits` only (never into a hole), and a thread leaving her sideways only beside her.
+// `limits` only (never into a hole), and a thread leaving her sideways only beside her. A stroke two
+// pixels thick that is her contour through and through becomes a thing of hers: one pixel the art
+// it leaves in a deep tone, the other her contour.
 void thickenThreads(QImage& picture, QImage& mask, const QRect& limits);
 
 // Where her drawing meets the desktop (a pixel of the mask beside one outside it) it ends in her dark
