@@ -413,6 +413,16 @@ std::vector<QPoint> joined(std::initializer_list<std::vector<QPoint>> parts) {
     return out;
 }
 
+// Her hair behind her neck, in its shade.
+void hairBehind(QPainter& p, QRectF r) {
+    QPainterPath lock;
+    lock.addRect(r);
+    part(p, lock, palette::hairShade, palette::hairShade.darker(112), 0, 2.5);
+    p.setPen(QPen(palette::hairShade.darker(118), 1.2));
+    for (double x = r.left() + 3; x < r.right() - 2; x += 5)
+        p.drawLine(QPointF(x, r.top()), QPointF(x + 2, r.bottom()));
+}
+
 // What each dial-up frame's outline keeps: its box, the tufts on its top line, the floor shadow
 // (or the sole) it ends on, the pixels of hair that show the background, and its sparkles.
 PoseFit phoneFit(int k) {
@@ -483,19 +493,23 @@ PoseFit phoneFit(int k) {
             fit.lines.push_back({y, {y < 82 ? Span{44, 124} : Span{45, 123}}});
         return fit;
     }
-    default:
+    default: {
         // The parting, the gap between her fingers and the phone, the loop of its strap.
-        return {27,
-                16,
-                134,
-                {{43, 52}},
-                {{169, {79, 119}}},
-                {},
-                joined({gap(22, {{49, 54}, {46, 54}, {44, 54}, {43, 53}, {42, 51}, {43, 48}, {44, 46}}),
-                        gap(124, {{102, 104}}), block(101, 125, 105, 132), gap(132, {{102, 104}}),
-                        block(115, 97, 117, 107)}),
-                {QRect(35, 117, 35, 42), QRect(93, 119, 37, 43)},
-                8};
+        PoseFit fit{27,
+                    16,
+                    134,
+                    {{43, 52}},
+                    {{169, {79, 119}}},
+                    {},
+                    joined({gap(22, {{49, 54}, {46, 54}, {44, 54}, {43, 53}, {42, 51}, {43, 48}, {44, 46}}),
+                            gap(124, {{102, 104}}), block(101, 125, 105, 132), gap(132, {{102, 104}}),
+                            block(115, 97, 117, 107)}),
+                    {QRect(35, 117, 35, 42), QRect(93, 119, 37, 43)},
+                    8};
+        // Between her cheek, her shoulder and the phone: her hair falling behind her neck.
+        fit.closedIn = [](QPainter& p) { hairBehind(p, QRectF(90, 84, 30, 34)); };
+        return fit;
+    }
     }
 }
 
@@ -1283,6 +1297,63 @@ Rendered meltFrame(int picture) {
 
 // What the outline of each single pose keeps: its box, the runs of its top line and of the lines
 // under it, and of line 169. Pictures shown under one outline share its fit.
+// --- What shows where she closes in the background ----------------------------------------------
+//
+// Drawn where the fit closes in the background (between an arm, a cord and her skirt, between a
+// note's stems): each a thing of its own colours and shading, never her contour's colour.
+
+// The charging post the plug's cord comes from, standing behind her right side.
+void chargingPost(QPainter& p) {
+    QPainterPath post;
+    post.addRoundedRect(QRectF(88, 56, 48, 118), 6, 6);
+    part(p, post, palette::metal, palette::metalShade, 2.0, 4.0);
+    QPainterPath face;
+    face.addRoundedRect(QRectF(106, 98, 18, 22), 3, 3);
+    part(p, face, palette::white, palette::whiteShade, 1.6, 2.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette::outline);
+    for (double x : {111.0, 117.5})
+        p.drawRoundedRect(QRectF(x, 104, 2.2, 6), 1, 1);
+    p.setBrush(palette::amber);
+    p.drawEllipse(QPointF(115, 90), 2.2, 2.2);
+    // Vents down its side, a band of shade at its foot.
+    p.setPen(QPen(palette::metalShade, 1.4));
+    for (double y = 130; y < 156; y += 5)
+        p.drawLine(QPointF(104, y), QPointF(124, y));
+}
+
+// The power strip on the floor at her feet, the plug's cord running into it.
+void powerStrip(QPainter& p) {
+    QPainterPath strip;
+    strip.addRoundedRect(QRectF(90, 146, 38, 28), 4, 4);
+    part(p, strip, palette::white, palette::whiteShade, 2.0, 3.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette::metal);
+    for (double x : {97.0, 110.0})
+        p.drawRoundedRect(QRectF(x, 152, 9, 9), 2, 2);
+    p.setBrush(palette::outline);
+    for (double x : {97.0, 110.0})
+        for (double dx : {2.3, 5.5})
+            p.drawRect(QRectF(x + dx, 154.5, 1.4, 4));
+    p.setBrush(palette::red);
+    p.drawRoundedRect(QRectF(98, 164, 6, 3), 1, 1);
+}
+
+std::function<void(QPainter&)> closedInDrawing(const QString& name) {
+    if (name == u"gra3.Image1(4)")
+        return chargingPost;
+    if (name == u"gra3.Image1(5)")
+        return powerStrip;
+    // Between a note's stems over her head: her hair, seen through it.
+    if (name == u"gra5.Image1(1)" || name == u"gra5.Image1(2)")
+        return [](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(palette::hair);
+            p.drawRect(QRectF(20, 5, 45, 40));
+        };
+    return {};
+}
+
 std::optional<PoseFit> poseFit(const QString& name) {
     using Line = PoseFit::Line;
     struct Entry {
@@ -1346,6 +1417,7 @@ std::optional<PoseFit> poseFit(const QString& name) {
             if (n && name == QStringView(n)) {
                 PoseFit fit = e.fit;
                 fit.topLines = e.under;
+                fit.closedIn = closedInDrawing(name);
                 return fit;
             }
     return std::nullopt;
