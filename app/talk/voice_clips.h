@@ -12,6 +12,9 @@
 //   kBalloon  the main balloon's opening: the watcher closes the balloon;
 //   kVoice    PlayVoice, a clip without words: the watcher forgets the clip;
 //   kExiting  the farewell of the exit: the watcher ends the program.
+// Asleep (flag.IdleCount 1000 and over) the clip that PlayVoice or PlayBalloonVoice plays is kept in
+// memory until she wakes: asked again meanwhile, PlayCommonVoice writes nothing (the database is not
+// opened) and the clip plays from memory, even when its file was deleted since.
 // Nothing here reports a failure: a missing database, row or file only leaves the character silent.
 // GUI thread only.
 #include "app/talk/clip_export.h"

@@ -178,8 +178,11 @@ void morvik::Timer6_Timer() {
 
 void morvik::Timer7_Timer() {
     services::Talk& talk = services::talk();
-    if (talk.vbmp3_getState() != 0)
+    if (talk.vbmp3_getState() != 0) {
+        // The clip's end (or its halt) reaches this thread as an event, which wakes the watch.
+        Timer7.rest();
         return;
+    }
     switch (flag::state.PlayMode) {
     case 1:
         Timer7.setEnabled(false);

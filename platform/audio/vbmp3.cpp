@@ -86,6 +86,15 @@ bool vbmp3_open(const QString& path, Vbmp3InputInfo* info) {
         return false;
     const QByteArray bytes = file.readAll();
     file.close();
+    return vbmp3_openBytes(bytes, QFileInfo(path).fileName(), info);
+}
+
+bool vbmp3_openBytes(const QByteArray& bytes, const QString& name, Vbmp3InputInfo* info) {
+    vbmp3_close();
+    if (info)
+        *info = {};
+    if (bytes.size() > kMaxFileBytes)
+        return false;
     auto next = std::make_unique<Clip>();
     next->riff = tags::readRiff(bytes);
     const QByteArray& stream = next->riff.form == "RMP3" ? next->riff.data : bytes;
@@ -113,7 +122,7 @@ bool vbmp3_open(const QString& path, Vbmp3InputInfo* info) {
         info->channels = frame.channels;
         info->bitrate = frame.bitrate;
     }
-    next->name = QFileInfo(path).fileName();
+    next->name = name;
     clip = std::move(next);
     return true;
 }

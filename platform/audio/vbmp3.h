@@ -8,7 +8,9 @@
 // a file over 128 MiB or a clip longer than 20 minutes. Opening a clip closes the one before.
 // vbmp3_play() starts the open clip from its beginning and returns at once; vbmp3_getState() is
 // then 1 until the clip has ended, or until vbmp3_stop()/vbmp3_close() ended it at once, and 0
-// after (and whenever nothing plays). vbmp3_close() forgets the clip; vbmp3_free() is the same here.
+// after (and whenever nothing plays). When a clip ends or is halted, an event is posted to the GUI
+// thread's event loop, so a timer that rests until the clip's end (platform/timer.h) wakes then.
+// vbmp3_close() forgets the clip; vbmp3_free() is the same here.
 // The sound device is open only while it is needed: vbmp3_open() and vbmp3_play() open it (vbmp3_init()
 // opens nothing and is always true), and it goes by itself a second after the last clip or song has ended, so
 // no stream is held while she is silent; a clip still open then plays again when asked. Opening the same clip
@@ -22,6 +24,7 @@
 // else ID3v1; one-byte texts taken as UTF-8, else CP932, else Latin-1), vbmp3_getListInfo() the RIFF
 // INFO texts of an RMP file. Both fail only when no clip is open; a clip without such tags gives
 // empty texts. GUI thread only.
+#include <QByteArray>
 #include <QString>
 
 struct Vbmp3InputInfo {
@@ -60,6 +63,8 @@ struct Vbmp3ListInfo {
 
 bool vbmp3_init();
 bool vbmp3_open(const QString& path, Vbmp3InputInfo* info = nullptr);
+// As vbmp3_open, from the file's bytes already in memory; name is the file's name, for the trace.
+bool vbmp3_openBytes(const QByteArray& bytes, const QString& name, Vbmp3InputInfo* info = nullptr);
 bool vbmp3_play();
 // 1 while the open clip plays, else 0; seconds, when given, gets how long it has played.
 int vbmp3_getState(int* seconds = nullptr);

@@ -54,6 +54,36 @@ TEST_F(Playback, AVoiceWithoutWordsPlaysToItsEnd) {
     EXPECT_FALSE(character->Timer7.Enabled());
 }
 
+// Asleep she says one clip every 3 s: read out of the database and written once, then said from
+// memory (its file deleted meanwhile is neither needed nor written again) until she wakes.
+TEST_F(Playback, AsleepHerClipIsWrittenOnceAndSaidFromMemoryUntilSheWakes) {
+    services::Talk& talk = services::talk();
+    const QString path = services::commonVoicePath(QStringLiteral("6"));
+    const auto say = [&] {
+        speak::state.VoiceId = QStringLiteral("6");
+        talk.PlayCommonVoice();
+        flag::state.VoicePath = path;
+        talk.PlayVoice();
+    };
+    flag::state.IdleCount = 1000;
+    say();
+    EXPECT_EQ(talk.vbmp3_getState(), 1);
+    ASSERT_TRUE(QFile::exists(path));
+    ASSERT_GE(msUntil([] { return flag::state.PlayMode == 0; }), 500);
+    for (int again = 0; again < 2; ++again) {
+        ASSERT_TRUE(QFile::remove(path) || again > 0);
+        flag::state.IdleCount = qint16(1001 + again);
+        say();
+        EXPECT_EQ(talk.vbmp3_getState(), 1) << "asleep, her clip was not said again";
+        EXPECT_FALSE(QFile::exists(path)) << "asleep, her clip was written again";
+        ASSERT_GE(msUntil([] { return flag::state.PlayMode == 0; }), 500);
+    }
+    flag::state.IdleCount = 500; // woken
+    say();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(talk.vbmp3_getState(), 1);
+}
+
 TEST_F(Playback, TheFarewellEndsTheProgramAfterItsClip) {
     services::talk().FarewellTalk();
     ASSERT_TRUE(fuki::Instance());
