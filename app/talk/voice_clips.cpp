@@ -7,11 +7,57 @@
 #include "platform/audio/vbmp3.h"
 #include "platform/program_folder.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace mp3 {
 namespace {
 
 void deleteOldClips() {
     platform::deleteTempFiles(QStringLiteral("*.mp3"));
+}
+
+// Her idle count from which she sleeps (the window's idle timer): asleep she says her
+// falling-asleep clip every 3 s.
+constexpr qint16 kAsleep = 1000;
+
+// The clip she says asleep, kept from its first saying until she wakes: reading it out of the
+// database and writing its file anew every 3 s cost her more than the rest of her sleep. Asked
+// again while she sleeps, it is played from here and neither is touched.
+struct Kept {
+    QString voiceId;
+    QString path;
+    QByteArray bytes;
+};
+Kept kept;
+constexpr qint64 kMaxKept = 1024 * 1024; // her clips are tens of kilobytes
+
+bool asleep() {
+    return flag::state.IdleCount >= kAsleep;
+}
+
+bool keptFor(const QString& voiceId) {
+    return asleep() && !kept.bytes.isEmpty() && kept.voiceId == voiceId;
+}
+
+// Opens flag.VoicePath: asleep, the clip just written is kept, and the kept one is opened from memory.
+void openVoice() {
+    const QString& path = flag::state.VoicePath;
+    if (!asleep()) {
+        kept = {};
+        vbmp3_open(path);
+        return;
+    }
+    if (kept.bytes.isEmpty() || kept.path != path) {
+        kept = {};
+        QFile file(path);
+        if (path != Module1::state.VoiceFile || !file.open(QIODevice::ReadOnly) || file.size() > kMaxKept) {
+            vbmp3_open(path);
+            return;
+        }
+        kept = {speak::state.VoiceId, path, file.readAll()};
+    }
+    vbmp3_openBytes(kept.bytes, QFileInfo(path).fileName());
 }
 
 void watchTheEnd() {
@@ -34,6 +80,11 @@ clip::ExportResult WriteClip(heart::Table table, const QString& key, const QStri
 }
 
 void PlayCommonVoice() {
+    if (keptFor(speak::state.VoiceId)) {
+        Module1::state.VoiceFile = kept.path;
+        return;
+    }
+    kept = {};
     speak::state.ChunkOffset = 0;
     speak::state.BlobSize = 0;
     speak::state.ChunkRest = 0;
@@ -41,7 +92,7 @@ void PlayCommonVoice() {
 }
 
 void PlayVoice() {
-    vbmp3_open(flag::state.VoicePath);
+    openVoice();
     vbmp3_play();
     flag::state.PlayMode = kVoice;
     watchTheEnd();
@@ -49,7 +100,7 @@ void PlayVoice() {
 
 void PlayBalloonVoice() {
     vbmp3_init();
-    vbmp3_open(flag::state.VoicePath);
+    openVoice();
     vbmp3_play();
     flag::state.PlayMode = kBalloon;
     watchTheEnd();
