@@ -40,24 +40,31 @@ bool keptFor(const QString& voiceId) {
     return asleep() && !kept.bytes.isEmpty() && kept.voiceId == voiceId;
 }
 
-// Opens flag.VoicePath: asleep, the clip just written is kept, and the kept one is opened from memory.
-void openVoice() {
+// Opens flag.VoicePath: asleep, the clip just written is kept, and the kept one is opened from
+// memory. A clip without a balloon said asleep is unhurried: nothing is shown with it, and the
+// device then wakes half as often between her clips. Said awake, it plays on whichever device is
+// open (the first words she says as she wakes need not wait for a new one); a balloon's clip
+// stays in step with its balloon.
+void openVoice(bool balloon) {
     const QString& path = flag::state.VoicePath;
+    const Vbmp3Pace pace = balloon    ? Vbmp3Pace::inStep
+                           : asleep() ? Vbmp3Pace::unhurried
+                                      : Vbmp3Pace::eitherWay;
     if (!asleep()) {
         kept = {};
-        vbmp3_open(path);
+        vbmp3_open(path, nullptr, pace);
         return;
     }
     if (kept.bytes.isEmpty() || kept.path != path) {
         kept = {};
         QFile file(path);
         if (path != Module1::state.VoiceFile || !file.open(QIODevice::ReadOnly) || file.size() > kMaxKept) {
-            vbmp3_open(path);
+            vbmp3_open(path, nullptr, pace);
             return;
         }
         kept = {speak::state.VoiceId, path, file.readAll()};
     }
-    vbmp3_openBytes(kept.bytes, QFileInfo(path).fileName());
+    vbmp3_openBytes(kept.bytes, QFileInfo(path).fileName(), nullptr, pace);
 }
 
 void watchTheEnd() {
@@ -92,7 +99,7 @@ void PlayCommonVoice() {
 }
 
 void PlayVoice() {
-    openVoice();
+    openVoice(false);
     vbmp3_play();
     flag::state.PlayMode = kVoice;
     watchTheEnd();
@@ -100,7 +107,7 @@ void PlayVoice() {
 
 void PlayBalloonVoice() {
     vbmp3_init();
-    openVoice();
+    openVoice(true);
     vbmp3_play();
     flag::state.PlayMode = kBalloon;
     watchTheEnd();

@@ -1,5 +1,7 @@
 #include "mixer_device.h"
 
+#include "platform/pace.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -34,6 +36,11 @@ namespace {
 // the same 186 ms gave no clear gain: the requests follow the buffer's duration, not its bytes, so
 // the one format stays (and no song has to wait for a reopening).
 constexpr int kFrames = 8192;
+// 16384 frames, 372 ms, for a device opened unhurried: half the wake-ups of her mixing thread and
+// of the sound server while she sleeps, but a clip may wait up to 0.37 s behind the silence before it.
+constexpr int kUnhurriedFrames = 16384;
+
+bool unhurried = false; // the open device has kUnhurriedFrames
 
 bool opened = false;
 unsigned claims = 0;
@@ -133,12 +140,12 @@ bool soundOutputVisible() {
 
 // No change of the format is allowed: SDL converts for the card, and what was decoded for one
 // opening stays right for the next.
-bool openWith(const char* driver) {
+bool openWith(const char* driver, int frames) {
     if (driver)
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
-    if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, kFrames, nullptr, 0) == 0)
+    if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, frames, nullptr, 0) == 0)
         return true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
@@ -161,27 +168,33 @@ void pointAtSoundFont() {
 
 } // namespace
 
-bool open() {
+bool open(Pace pace) {
     cancelLetGo();
-    if (opened)
-        return true;
+    if (opened) {
+        if (true || pace != Pace::inStep || !unhurried || claims != 0 || !silent())
+            return true;
+        closeDevice();
+    }
     if (!settle())
         return false;
     // SIGTERM and SIGINT are the program's own: SDL would turn them into a quit event that nobody
     // reads, and the session could no longer end her.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const bool chosen = qEnvironmentVariableIsSet("SDL_AUDIODRIVER");
-    bool ok = !noRealDevice && (chosen || soundOutputVisible()) && openWith(nullptr);
+    const int frames = pace == Pace::unhurried ? kUnhurriedFrames : kFrames;
+    bool ok = !noRealDevice && (chosen || soundOutputVisible()) && openWith(nullptr, frames);
     if (!ok) {
         // Once a real device failed her, every later opening is silent too: trying again at each
         // clip would cost each one the tries, and fill standard error with ALSA's complaints.
         noRealDevice = true;
-        ok = openWith("dummy");
+        ok = openWith("dummy", frames);
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
     if (!ok)
         return false;
     opened = true;
+    unhurried = pace == Pace::unhurried;
+    platform::pace::traceNote(unhurried ? "sound device unhurried" : "sound device in step");
     if (!exitHookSet)
         exitHookSet = std::atexit(closeAtExit) == 0;
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_MID);
@@ -243,7 +256,8 @@ bool settle() {
     if (!closer.joinable())
         return true;
     std::unique_lock<std::mutex> hold(closingLock);
-    if (!closingEnded.wait_for(hold, stuck ? std::chrono::milliseconds(0) : kCloseWaitMs, [] { return !closing; })) {
+    if (!closingEnded.wait_for(hold, stuck ? std::chrono::milliseconds(0) : kCloseWaitMs,
+                               [] { return !closing; })) {
         stuck = true;
         return false;
     }

@@ -28,8 +28,23 @@ inline constexpr int kClipChannel = 0;
 // costs more than the pause), short enough that the card rests within moments of her last word.
 inline constexpr int kLetGoMs = 1000;
 
-// Opens the device unless it is open; a let-go that was coming is called off.
-bool open();
+// How soon a sound started on the device must be heard.
+enum class Pace {
+    // At once (within the usual buffer): a clip that goes with a balloon or a pose, a song.
+    inStep,
+    // It may wait behind the silence queued before it, up to twice as long: asleep, where no balloon
+    // goes with her clip. The device opens with a buffer twice as long, and its mixing thread wakes
+    // half as often while it is held between her clips.
+    unhurried,
+    // In step when the device has to be opened; an unhurried device that is open already is kept.
+    eitherWay,
+};
+
+// Opens the device unless it is open; a let-go that was coming is called off. An unhurried device
+// that is open and silent (nothing sounds, no claim) is opened anew in step for an inStep sound;
+// that waits for its closing (the sound server takes its last sound: about 0.75 s). Sounding, it
+// is kept, whatever the pace.
+bool open(Pace pace = Pace::inStep);
 bool isOpen();
 
 // acquire(user) opens the device and keeps it while the claim is held; release(user) drops the

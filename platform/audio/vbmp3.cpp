@@ -51,7 +51,20 @@ struct Clip {
     tags::Riff riff;
     Uint64 startedAt = 0;
     QString name; // the file's name, for the trace
+    device::Pace pace = device::Pace::inStep;
 };
+
+device::Pace paceOf(Vbmp3Pace pace) {
+    switch (pace) {
+    case Vbmp3Pace::unhurried:
+        return device::Pace::unhurried;
+    case Vbmp3Pace::eitherWay:
+        return device::Pace::eitherWay;
+    case Vbmp3Pace::inStep:
+        break;
+    }
+    return device::Pace::inStep;
+}
 std::unique_ptr<Clip> clip;
 
 bool playing() {
@@ -77,7 +90,7 @@ bool vbmp3_init() {
     return true;
 }
 
-bool vbmp3_open(const QString& path, Vbmp3InputInfo* info) {
+bool vbmp3_open(const QString& path, Vbmp3InputInfo* info, Vbmp3Pace pace) {
     vbmp3_close();
     if (info)
         *info = {};
@@ -86,10 +99,10 @@ bool vbmp3_open(const QString& path, Vbmp3InputInfo* info) {
         return false;
     const QByteArray bytes = file.readAll();
     file.close();
-    return vbmp3_openBytes(bytes, QFileInfo(path).fileName(), info);
+    return vbmp3_openBytes(bytes, QFileInfo(path).fileName(), info, pace);
 }
 
-bool vbmp3_openBytes(const QByteArray& bytes, const QString& name, Vbmp3InputInfo* info) {
+bool vbmp3_openBytes(const QByteArray& bytes, const QString& name, Vbmp3InputInfo* info, Vbmp3Pace pace) {
     vbmp3_close();
     if (info)
         *info = {};
@@ -98,7 +111,8 @@ bool vbmp3_openBytes(const QByteArray& bytes, const QString& name, Vbmp3InputInf
     auto next = std::make_unique<Clip>();
     next->riff = tags::readRiff(bytes);
     const QByteArray& stream = next->riff.form == "RMP3" ? next->riff.data : bytes;
-    if (stream.isEmpty() || !device::open())
+    next->pace = paceOf(pace);
+    if (stream.isEmpty() || !device::open(next->pace))
         return false;
     if (!recent.chunk || recent.stream != stream) {
         forgetRecent();
@@ -128,7 +142,7 @@ bool vbmp3_openBytes(const QByteArray& bytes, const QString& name, Vbmp3InputInf
 }
 
 bool vbmp3_play() {
-    if (!clip || !device::open())
+    if (!clip || !device::open(clip->pace))
         return false;
     if (Mix_PlayChannel(device::kClipChannel, clip->chunk.get(), 0) < 0) {
         device::quietened();

@@ -62,9 +62,16 @@ struct Vbmp3ListInfo {
 };
 
 bool vbmp3_init();
-bool vbmp3_open(const QString& path, Vbmp3InputInfo* info = nullptr);
+// How soon the clip must be heard once played: in step (with a balloon or a pose); unhurried (it
+// may start up to 0.37 s late: asleep, where nothing goes with her clip, and the device then wakes
+// half as often); either way (in step, unless an unhurried device is open already). An unhurried
+// device is opened anew in step for the next clip in step, unless a sound still plays.
+enum class Vbmp3Pace { inStep, unhurried, eitherWay };
+
+bool vbmp3_open(const QString& path, Vbmp3InputInfo* info = nullptr, Vbmp3Pace pace = Vbmp3Pace::inStep);
 // As vbmp3_open, from the file's bytes already in memory; name is the file's name, for the trace.
-bool vbmp3_openBytes(const QByteArray& bytes, const QString& name, Vbmp3InputInfo* info = nullptr);
+bool vbmp3_openBytes(const QByteArray& bytes, const QString& name, Vbmp3InputInfo* info = nullptr,
+                     Vbmp3Pace pace = Vbmp3Pace::inStep);
 bool vbmp3_play();
 // 1 while the open clip plays, else 0; seconds, when given, gets how long it has played.
 int vbmp3_getState(int* seconds = nullptr);

@@ -4,7 +4,8 @@
 # stream is gone, the sink rests and no SDL audio thread is left, and so it stays for a while;
 # a dropped file that she only hands to the desktop's opener opens none; her farewell opens it
 # again and is heard (the sink's monitor records sound). Started asleep, she
-# rests after her greeting until her falling-asleep clip opens a stream again, kept between clips.
+# rests after her greeting until her falling-asleep clip opens a stream again, kept between clips,
+# unhurried (no balloon goes with it); told to end, her farewell's voice is in step again.
 # With the sound server gone she goes on silently, saying so once. With a sound server that stops
 # answering while she holds her stream, she still ends when told to.
 source "$(dirname "$0")/lib.sh"
@@ -95,11 +96,19 @@ wait_output 30 streams >/dev/null || { echo "no stream for her falling-asleep cl
 sleep 4
 [[ $(grep -c ' play temp6\.mp3' "$MORVIK_TRACE") -ge 2 ]] || { echo "asleep, her clip was not said again"; exit 1; }
 [[ -n $(streams) ]] || { echo "asleep, the stream was let go between her clips"; exit 1; }
+# Her greeting's device was in step with its balloon; asleep, with no balloon, it is unhurried.
+[[ $(grep -o 'sound device [a-z ]*' "$MORVIK_TRACE" | tr '\n' ,) == "sound device in step,sound device unhurried," ]] ||
+    { echo "asleep, her sound device was not unhurried:"; grep 'sound device' "$MORVIK_TRACE"; exit 1; }
+# Told to end while she sleeps, her farewell's voice is in step with its balloon again.
+read -r wx wy < <(window_place morvik)
+choose_end $((wx + 75)) $((wy + 150))
+wait_output 100 grep ' play temp2\.mp3' "$MORVIK_TRACE" >/dev/null || { echo "asleep, no farewell was said"; exit 1; }
+[[ $(grep 'sound device' "$MORVIK_TRACE" | tail -n 1) == *'in step' ]] ||
+    { echo "her farewell's voice was not in step:"; grep 'sound device' "$MORVIK_TRACE"; exit 1; }
+wait_exit
 
 # A sound server that is named but gone: she says once that she has no sound device and goes on
 # silently; the openings after the first try no real device again (nothing more on standard error).
-kill "$SMOKE_APP"
-wait_exit
 : >"$MORVIK_TRACE"
 export PULSE_SERVER=unix:$SMOKE_WORK/gone/native
 start_morvik "$program" 300 200
