@@ -276,12 +276,15 @@ Figure mailReady() {
 // Leaning out to the right, a hand cupped by the cheek.
 Figure mailPeering() {
     Figure f = armsDown();
+    // Leaning out from further left, her hands with her, so that her right antenna's bead stays
+    // inside the outline's right side.
+    f.offset = QPointF(-8, 0);
     f.lean = 9;
     f.headDrop = 10;
     f.headTilt = 6;
     f.look = 1;
-    f.right.reach = QPointF(112, 92);
-    f.left.reach = QPointF(66, 126);
+    f.right.reach = QPointF(104, 92);
+    f.left.reach = QPointF(58, 126);
     f.behind.push_back([](QPainter& p, const Skeleton&) { mailBag(p, 108, 123); });
     return f;
 }
