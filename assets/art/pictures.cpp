@@ -314,7 +314,7 @@ Figure mailLooking() {
         QPainterPath bridge;
         bridge.addRect(QRectF(eyes.x() - 6, eyes.y() - 2, 12, 5));
         part(p, bridge, palette::metal, palette::metalShade, 1.6, 0);
-        props::signalArcs(p, s.headCentre + QPointF(46, -21), -60, 3, 5);
+        props::signalArcs(p, s.headCentre + QPointF(38, -21), -65, 3, 5);
         props::sparkle(p, QPointF(132, 30), 4.5, palette::cyan);
     });
     f.behind.push_back([](QPainter& p, const Skeleton&) { mailBag(p, 106, 118); });
