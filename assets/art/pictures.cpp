@@ -158,6 +158,7 @@ Figure lowBattery() {
 
 Figure drowsy() {
     Figure f = armsDown();
+    f.offset = QPointF(-3, 0); // her tilted head's right antenna inside the outline's right side
     f.headDrop = 13;
     f.headTilt = 7;
     f.lean = 1.5;
