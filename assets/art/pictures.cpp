@@ -175,8 +175,12 @@ Figure drowsy() {
 
 Figure asleep() {
     Figure f = armsDown();
+    // Her head, tilted to the right, and its antenna held in, wholly inside the outline's right side;
+    // her skirt still on the cushion.
+    f.offset = QPointF(-5, 0);
+    f.prickRight = -3;
     f.headDrop = 20;
-    f.headTilt = 14;
+    f.headTilt = 12;
     f.lean = 2;
     f.eyes = Eyes::Closed;
     f.mouth = Mouth::Small;

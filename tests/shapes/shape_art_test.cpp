@@ -255,7 +255,6 @@ TEST_P(ShapeTest, ShowsHerDrawingToTheOutlinesEdge) {
 const QSet<QString> kStillCut = {
     QStringLiteral("RgnCall2.ShapeDance1_4"), QStringLiteral("RgnCall2.ShapeDance1_8"),
     QStringLiteral("RgnCall3.ShapeDance2_0"), QStringLiteral("RgnCall3.ShapeDance4_0"),
-    QStringLiteral("RgnCall.ShapePose11"),    QStringLiteral("RgnCall.ShapePose12"),
     QStringLiteral("RgnCall2.ShapePose22"),
 };
 
