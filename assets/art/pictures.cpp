@@ -384,7 +384,7 @@ Figure phoneFrame(int k) {
         f.front.push_back([k](QPainter& p, const Skeleton&) {
             props::phone(p, QPointF(118, 78), -18, true);
             if (k == 4) {
-                props::signalArcs(p, QPointF(122, 58), -70, 3, 6);
+                props::signalArcs(p, QPointF(119, 57), -75, 3, 5);
                 props::sparkle(p, QPointF(100, 17), 4.5, palette::cyan);
             }
         });
