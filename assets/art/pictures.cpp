@@ -606,15 +606,17 @@ Figure danceFrame(int k) {
         f.front.push_back([](QPainter& p, const Skeleton&) { props::note(p, QPointF(126, 26), 10, true); });
         break;
     case 4: // the turn's end: a kick and a hand up
+        // A little left, her hands with her, so that her right antenna stays inside the frame.
+        f.offset = QPointF(-7, 0);
         f.lean = 5;
         f.headTilt = 6;
         f.look = 0.5;
-        f.left.reach = QPointF(40, 100);
-        f.right.reach = QPointF(116, 78);
+        f.left.reach = QPointF(33, 100);
+        f.right.reach = QPointF(109, 78);
         f.legRight.angle = 22;
         f.legRight.lift = 6;
         f.behind.push_back([](QPainter& p, const Skeleton&) { speaker(p, 44, 58); });
-        f.front.push_back([](QPainter& p, const Skeleton&) { props::note(p, QPointF(112, 24), 16, false); });
+        f.front.push_back([](QPainter& p, const Skeleton&) { props::note(p, QPointF(105, 24), 16, false); });
         break;
     }
     return f;
