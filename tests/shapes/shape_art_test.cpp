@@ -253,7 +253,6 @@ TEST_P(ShapeTest, ShowsHerDrawingToTheOutlinesEdge) {
 // pictures are to be drawn with her whole inside, as the others are. Each of them must still be cut,
 // so one that is mended has to leave the list and be held by the check like every other.
 const QSet<QString> kStillCut = {
-    QStringLiteral("RgnCall3.ShapeDance2_0"),
     QStringLiteral("RgnCall3.ShapeDance4_0"),
 };
 
