@@ -704,6 +704,8 @@ QImage danceBody(int dance, int k) {
     const Fit fit = frameFit(dance, drawn);
     Figure f = frameFigure(dance, drawn, fit);
     f.behind.clear(); // the ribbons, which the frame's sides cut by design
+    if (drawn == 0 && dance == 4)
+        f.front.clear(); // the headband, whose knot's tail the frame's side cuts by design
     const QImage body = silhouette([f](QPainter& p) { draw(p, f); }, QSize(170, 170));
     return k > 4
                ? mirroredAbout(body.convertToFormat(QImage::Format_RGB32), axisOf(dance, drawn), 0xFF000000u)

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QImage>
 #include <QRegion>
-#include <QSet>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -247,19 +246,9 @@ TEST_P(ShapeTest, ShowsHerDrawingToTheOutlinesEdge) {
 // lines, that side cuts her straight (an ear unit, a hand, a foot), however dark the contour drawn
 // along the cut: the pictures alone cannot show it. The top and floor lines the outline keeps
 // (the tufts of her hair, the soles' line) are not sides; the props the boxes cut by design (the
-// dances' ribbons, the melting splash) are not her body.
-//
-// The outlines below still cut her (an ear unit, a bead or the signal arcs by a box side): their
-// pictures are to be drawn with her whole inside, as the others are. Each of them must still be cut,
-// so one that is mended has to leave the list and be held by the check like every other.
-const QSet<QString> kStillCut = {
-    QStringLiteral("RgnCall3.ShapeDance4_0"),
-};
-
+// dances' ribbons, the cheer's headband, the melting splash) are not her body.
 TEST_P(ShapeTest, NoSideOfTheOutlineCutsHer) {
     const ShapeEntry& s = GetParam();
-    const bool stillCut = kStillCut.contains(s.name);
-    int cuts = 0;
     const Cover cover(s);
     const int columns = std::min(s.windowWidth, s.frameWidth);
     auto in = [&](int x, int y) { return x < columns && cover.in(x, y); };
@@ -288,17 +277,12 @@ TEST_P(ShapeTest, NoSideOfTheOutlineCutsHer) {
                 while (end < s.frameHeight && past[end] && edge[end] == edge[y])
                     ++end;
                 if (end - y >= 3) {
-                    ++cuts;
-                    EXPECT_TRUE(stillCut)
-                        << "her body runs on past the outline's " << (side < 0 ? "left" : "right")
-                        << " side, column " << edge[y] << ", lines " << y << " to " << end - 1;
+                    ADD_FAILURE() << "her body runs on past the outline's " << (side < 0 ? "left" : "right")
+                                  << " side, column " << edge[y] << ", lines " << y << " to " << end - 1;
                 }
                 y = std::max(end, y + 1);
             }
         }
-    }
-    if (stillCut) {
-        EXPECT_GT(cuts, 0) << "no side cuts her any more: take " << s.name.toStdString() << " off kStillCut";
     }
 }
 
