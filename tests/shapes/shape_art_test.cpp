@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QImage>
 #include <QRegion>
+#include <QSet>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -283,6 +284,64 @@ TEST_P(ShapeTest, NoSideOfTheOutlineCutsHer) {
                 y = std::max(end, y + 1);
             }
         }
+    }
+}
+
+// Nor does the top line flatten her crown: where the outline's top runs straight along one line for
+// three columns or more and her body goes on above it in those columns, the top cuts her (her
+// crown, an antenna's bead, a raised hand), however dark the contour drawn along it.
+//
+// The outlines below still cut her there: her crown by a line or a few under the top line or the
+// lines kept under it (the bows, the mail poses, the busy scene, the first dial-up frames), the
+// sign board's top edge, the signal arcs over her ready for the mail, a raised hand in the first
+// dance. Each of them must still be cut, so one that is mended has to leave the list.
+const QSet<QString> kTopStillCuts = {
+    QStringLiteral("RgnCall.ShapePose01"),    QStringLiteral("RgnCall.ShapePose02"),
+    QStringLiteral("RgnCall.ShapePose05"),    QStringLiteral("RgnCall.ShapePose06"),
+    QStringLiteral("RgnCall.ShapePose07"),    QStringLiteral("RgnCall.ShapePose08"),
+    QStringLiteral("RgnCall.ShapePose09"),    QStringLiteral("RgnCall2.ShapePose14"),
+    QStringLiteral("RgnCall2.ShapePose15"),   QStringLiteral("RgnCall2.ShapePose16"),
+    QStringLiteral("RgnCall2.ShapePose18"),   QStringLiteral("RgnCall2.ShapePose19"),
+    QStringLiteral("RgnCall2.ShapeDance1_3"), QStringLiteral("RgnCall2.ShapeDance1_7"),
+};
+
+TEST_P(ShapeTest, NoTopLineCutsHer) {
+    const ShapeEntry& s = GetParam();
+    const bool stillCut = kTopStillCuts.contains(s.name);
+    int cuts = 0;
+    const Cover cover(s);
+    const int columns = std::min(s.windowWidth, s.frameWidth);
+    for (const QString& name : s.pictures) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage body = art::unclippedBody(name);
+        if (body.isNull())
+            continue;
+        ASSERT_EQ(body.size(), QSize(s.frameWidth, s.frameHeight));
+        // Each column's topmost pixel of the outline, and whether her body goes on above it.
+        std::vector<int> top(columns, -1);
+        std::vector<char> above(columns, 0);
+        for (int x = 0; x < columns; ++x) {
+            for (int y = 0; y < s.frameHeight && top[x] < 0; ++y)
+                if (cover.in(x, y))
+                    top[x] = y;
+            for (int y = 0; y < top[x]; ++y)
+                above[x] = above[x] || body.constScanLine(y)[x];
+        }
+        for (int x = 0; x < columns;) {
+            int end = x;
+            while (end < columns && above[end] && top[end] == top[x])
+                ++end;
+            if (end - x >= 3) {
+                ++cuts;
+                EXPECT_TRUE(stillCut) << "her body runs on above the outline's top, line " << top[x]
+                                      << ", columns " << x << " to " << end - 1;
+            }
+            x = std::max(end, x + 1);
+        }
+    }
+    if (stillCut) {
+        EXPECT_GT(cuts, 0) << "the top cuts her no more: take " << s.name.toStdString()
+                           << " off kTopStillCuts";
     }
 }
 
