@@ -1355,7 +1355,40 @@ std::optional<PoseFit> poseFit(const QString& name) {
     return std::nullopt;
 }
 
-// The figure a pose is drawn from: a head that rises above the outline's top sinks to it rather
+// Whether the fitted outline's top runs straight along one line for three columns or more with her
+// drawn above it: her crown (or what she holds up) cut flat.
+bool topCutsHer(const QImage& drawn, const QImage& fitted) {
+    int run = 0, line = -1;
+    for (int x = 0; x < fitted.width(); ++x) {
+        int top = 0;
+        while (top < fitted.height() && !fitted.constScanLine(top)[x])
+            ++top;
+        bool above = false;
+        for (int y = 0; y < top && y < drawn.height() && !above; ++y)
+            above = drawn.constScanLine(y)[x] != 0;
+        run = above && top < fitted.height() && (run == 0 || top == line) ? run + 1 : above ? 1 : 0;
+        line = top;
+        if (run >= 3)
+            return true;
+    }
+    return false;
+}
+
+// Her head sinks a line at a time until the outline's top no longer cuts her crown flat; where
+// sinking does not mend it (what she holds up is cut), she stays as she is.
+Figure sunkUnderTop(const Figure& f, const PoseFit& fit, const QImage& backdrop) {
+    Figure lower = f;
+    for (int step = 0; step <= 6; ++step, lower.headDrop += 1) {
+        Rendered r = render([lower](QPainter& p) { draw(p, lower); }, backdrop);
+        const QImage drawn = r.mask.copy();
+        fitPose(r, fit, backdrop);
+        if (!topCutsHer(drawn, r.mask))
+            return lower;
+    }
+    return f;
+}
+
+// The figure a pose is drawn from: a head that rises above the outline's top sinks under it rather
 // than being cut flat.
 Figure posedFigure(const QString& name, Figure f) {
     const std::optional<PoseFit> fit = poseFit(name);
@@ -1369,7 +1402,24 @@ Figure posedFigure(const QString& name, Figure f) {
         ++top;
     if (top < fit->top)
         f.headDrop += fit->top + 1 - top;
-    return f;
+    return sunkUnderTop(f, *fit, solid(kPose, 0xFF000000u));
+}
+
+// The busy scene's outline: the desk's front is the block she ends on, a pixel shorter on the floor.
+PoseFit deskFit() {
+    PoseFit fit{28, 19, 133, {{40, 53}}, {{159, {43, 121}}, {169, {43, 120}}}, {}, {}, {}, 2};
+    fit.floorShadow = false; // the desk's front
+    fit.topLines = {{{{36, 57}}}, {{{34, 60}}, true}};
+    return fit;
+}
+
+Figure deskFigure() {
+    return sunkUnderTop(atDesk(), deskFit(), scenePattern());
+}
+
+// A dial-up frame's figure, her head under its outline's top.
+Figure phoneFigure(int k) {
+    return sunkUnderTop(phoneFrame(k), phoneFit(k), solid(kPose, 0xFF000000u));
 }
 
 // A pose on black, fitted to its outline where it has a fit.
@@ -1426,19 +1476,14 @@ std::vector<PictureRow> buildRows() {
     pose(u"gra2.Image1(0)"_s, mailReady);
     pose(u"gra2.Image1(1)"_s, mailPeering);
     pose(u"gra2.Image1(2)"_s, mailLooking);
-    rows.push_back(
-        {u"gra2.Image1(5)"_s, kPose, Backdrop::Scene,
-         [] {
-             const Figure f = atDesk();
-             Rendered r = render([f](QPainter& p) { draw(p, f); }, scenePattern());
-             // The desk's front is the block she ends on, a pixel shorter on the floor.
-             PoseFit fit{28, 19, 133, {{40, 53}}, {{159, {43, 121}}, {169, {43, 120}}}, {}, {}, {}, 2};
-             fit.floorShadow = false; // the desk's front
-             fit.topLines = {{{{36, 57}}}, {{{34, 60}}, true}};
-             fitPose(r, fit, scenePattern());
-             return r;
-         },
-         false, [] { return onBlack(atDesk()).mask; }});
+    rows.push_back({u"gra2.Image1(5)"_s, kPose, Backdrop::Scene,
+                    [] {
+                        const Figure f = deskFigure();
+                        Rendered r = render([f](QPainter& p) { draw(p, f); }, scenePattern());
+                        fitPose(r, deskFit(), scenePattern());
+                        return r;
+                    },
+                    false, [] { return onBlack(deskFigure()).mask; }});
     rows.push_back(
         {u"gra2.fuki1"_s, {200, 160}, Backdrop::Blue, [] { return balloon(balloon_tables::kBalloon1); }});
     rows.push_back(
@@ -1481,11 +1526,11 @@ std::vector<PictureRow> buildRows() {
     for (int k = 0; k <= 4; ++k)
         rows.push_back({QStringLiteral("gra6.Image1(%1)").arg(k), kPose, Backdrop::Black,
                         [k] {
-                            Rendered r = onBlack(phoneFrame(k));
+                            Rendered r = onBlack(phoneFigure(k));
                             fitPose(r, phoneFit(k), solid(kPose, 0xFF000000u));
                             return r;
                         },
-                        false, [k] { return onBlack(phoneFrame(k)).mask; }});
+                        false, [k] { return onBlack(phoneFigure(k)).mask; }});
     for (int k = 5; k <= 7; ++k)
         rows.push_back({QStringLiteral("gra6.Image1(%1)").arg(k), kPose, Backdrop::Black,
                         [k] {

@@ -291,18 +291,15 @@ TEST_P(ShapeTest, NoSideOfTheOutlineCutsHer) {
 // three columns or more and her body goes on above it in those columns, the top cuts her (her
 // crown, an antenna's bead, a raised hand), however dark the contour drawn along it.
 //
-// The outlines below still cut her there: her crown by a line or a few under the top line or the
-// lines kept under it (the bows, the mail poses, the busy scene, the first dial-up frames), the
-// sign board's top edge, the signal arcs over her ready for the mail, a raised hand in the first
-// dance. Each of them must still be cut, so one that is mended has to leave the list.
+// The outlines below still cut her there: the bows' crowns by a line or two under the top line and
+// the lines kept under it, the sign board's top edge, the signal arcs over her ready for the mail,
+// a raised hand in the first dance. Each of them must
+// still be cut, so one that is mended has to leave the list.
 const QSet<QString> kTopStillCuts = {
     QStringLiteral("RgnCall.ShapePose01"),    QStringLiteral("RgnCall.ShapePose02"),
     QStringLiteral("RgnCall.ShapePose05"),    QStringLiteral("RgnCall.ShapePose06"),
-    QStringLiteral("RgnCall.ShapePose07"),    QStringLiteral("RgnCall.ShapePose08"),
-    QStringLiteral("RgnCall.ShapePose09"),    QStringLiteral("RgnCall2.ShapePose14"),
-    QStringLiteral("RgnCall2.ShapePose15"),   QStringLiteral("RgnCall2.ShapePose16"),
-    QStringLiteral("RgnCall2.ShapePose18"),   QStringLiteral("RgnCall2.ShapePose19"),
-    QStringLiteral("RgnCall2.ShapeDance1_3"), QStringLiteral("RgnCall2.ShapeDance1_7"),
+    QStringLiteral("RgnCall.ShapePose07"),    QStringLiteral("RgnCall2.ShapeDance1_3"),
+    QStringLiteral("RgnCall2.ShapeDance1_7"),
 };
 
 TEST_P(ShapeTest, NoTopLineCutsHer) {
