@@ -271,9 +271,6 @@ Figure mailReady() {
     f.left.reach = QPointF(76, 118);
     f.right.reach = QPointF(86, 117);
     f.left.hand = f.right.hand = Hand::Grip;
-    f.front.push_back([](QPainter& p, const Skeleton& s) {
-        props::signalArcs(p, s.headCentre + QPointF(48, -24), -55, 2, 5);
-    });
     f.behind.push_back([](QPainter& p, const Skeleton&) { mailBag(p, 43, 56); });
     return f;
 }

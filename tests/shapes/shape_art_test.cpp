@@ -298,8 +298,7 @@ TEST_P(ShapeTest, NoSideOfTheOutlineCutsHer) {
 const QSet<QString> kTopStillCuts = {
     QStringLiteral("RgnCall.ShapePose01"),    QStringLiteral("RgnCall.ShapePose02"),
     QStringLiteral("RgnCall.ShapePose05"),    QStringLiteral("RgnCall.ShapePose06"),
-    QStringLiteral("RgnCall.ShapePose07"),    QStringLiteral("RgnCall2.ShapeDance1_3"),
-    QStringLiteral("RgnCall2.ShapeDance1_7"),
+    QStringLiteral("RgnCall2.ShapeDance1_3"), QStringLiteral("RgnCall2.ShapeDance1_7"),
 };
 
 TEST_P(ShapeTest, NoTopLineCutsHer) {
