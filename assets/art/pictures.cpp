@@ -600,7 +600,6 @@ Figure danceFrame(int k) {
         f.right.reach = QPointF(114, 82);
         f.legLeft.lift = 5;
         f.legLeft.angle = 8;
-        f.front.push_back([](QPainter& p, const Skeleton&) { props::note(p, QPointF(126, 26), 10, true); });
         break;
     case 4: // the turn's end: a kick and a hand up
         // A little left, her hands with her, so that her right antenna stays inside the frame.

@@ -296,9 +296,10 @@ TEST_P(ShapeTest, NoSideOfTheOutlineCutsHer) {
 // a raised hand in the first dance. Each of them must
 // still be cut, so one that is mended has to leave the list.
 const QSet<QString> kTopStillCuts = {
-    QStringLiteral("RgnCall.ShapePose01"),    QStringLiteral("RgnCall.ShapePose02"),
-    QStringLiteral("RgnCall.ShapePose05"),    QStringLiteral("RgnCall.ShapePose06"),
-    QStringLiteral("RgnCall2.ShapeDance1_3"), QStringLiteral("RgnCall2.ShapeDance1_7"),
+    QStringLiteral("RgnCall.ShapePose01"),
+    QStringLiteral("RgnCall.ShapePose02"),
+    QStringLiteral("RgnCall.ShapePose05"),
+    QStringLiteral("RgnCall.ShapePose06"),
 };
 
 TEST_P(ShapeTest, NoTopLineCutsHer) {
