@@ -1432,25 +1432,35 @@ QImage mirrored(const QImage& mask) {
 
 std::vector<PictureRow> buildRows() {
     std::vector<PictureRow> rows;
-    auto pose = [&](const QString& name, const std::function<Figure()>& figure) {
+    // With `boardCut`, her body leaves out what she holds in front, the sign board, whose top edge
+    // the outline's top line cuts by design.
+    auto pose = [&](const QString& name, const std::function<Figure()>& figure, bool boardCut = false) {
         rows.push_back({name, kPose, Backdrop::Black, [figure, name] { return posed(name, figure()); }, false,
-                        [figure, name] { return onBlack(posedFigure(name, figure())).mask; }});
+                        [figure, name, boardCut] {
+                            Figure f = posedFigure(name, figure());
+                            if (boardCut)
+                                f.front.clear();
+                            return onBlack(f).mask;
+                        }});
     };
     auto blinking = [](const std::function<Figure()>& figure, Eyes eyes) {
         return [figure, eyes] { return with(figure(), [eyes](Figure& f) { f.eyes = eyes; }); };
     };
-    pose(u"action.Image1(0)"_s, [] {
-        return with(holdingBoard(), [](Figure& f) {
-            f.eyes = Eyes::Closed;
-            f.light = Light::Amber;
-        });
-    });
+    pose(
+        u"action.Image1(0)"_s,
+        [] {
+            return with(holdingBoard(), [](Figure& f) {
+                f.eyes = Eyes::Closed;
+                f.light = Light::Amber;
+            });
+        },
+        true);
     pose(u"gra.Image1(0)"_s, standing);
     pose(u"gra.Image1(1)"_s, blinking(standing, Eyes::Closed));
     pose(u"gra.Image1(2)"_s, [] { return bowing(0.33); });
     pose(u"gra.Image1(3)"_s, [] { return bowing(1.0); });
-    pose(u"gra.Image1(6)"_s, holdingBoard);
-    pose(u"gra.Image1(7)"_s, blinking(holdingBoard, Eyes::Closed));
+    pose(u"gra.Image1(6)"_s, holdingBoard, true);
+    pose(u"gra.Image1(7)"_s, blinking(holdingBoard, Eyes::Closed), true);
     pose(u"gra.Image1(10)"_s, dozingGesture);
     pose(u"gra.Image1(11)"_s, [] {
         return with(dozingGesture(), [](Figure& f) {
@@ -1490,8 +1500,8 @@ std::vector<PictureRow> buildRows() {
         {u"gra2.fuki4"_s, {200, 160}, Backdrop::Blue, [] { return balloon(balloon_tables::kBalloon4); }});
     pose(u"gra3.Image1(4)"_s, plugRaised);
     pose(u"gra3.Image1(5)"_s, plugInHands);
-    pose(u"gra3.Image1(8)"_s, lowBattery);
-    pose(u"gra3.Image1(9)"_s, blinking(lowBattery, Eyes::Closed));
+    pose(u"gra3.Image1(8)"_s, lowBattery, true);
+    pose(u"gra3.Image1(9)"_s, blinking(lowBattery, Eyes::Closed), true);
     for (int i = 1; i <= 9; ++i)
         rows.push_back({QStringLiteral("gra3.ImageList1(%1)").arg(i), {15, 13}, Backdrop::Plain, [i] {
                             return digit(i, false);

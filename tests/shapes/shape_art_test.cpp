@@ -289,17 +289,14 @@ TEST_P(ShapeTest, NoSideOfTheOutlineCutsHer) {
 
 // Nor does the top line flatten her crown: where the outline's top runs straight along one line for
 // three columns or more and her body goes on above it in those columns, the top cuts her (her
-// crown, an antenna's bead, a raised hand), however dark the contour drawn along it.
+// crown, an antenna's bead, a raised hand), however dark the contour drawn along it. The sign board
+// she holds up, whose top edge the top line cuts by design, is not her body.
 //
-// The outlines below still cut her there: the bows' crowns by a line or two under the top line and
-// the lines kept under it, the sign board's top edge, the signal arcs over her ready for the mail,
-// a raised hand in the first dance. Each of them must
-// still be cut, so one that is mended has to leave the list.
+// The bows' outlines still cut her crown by a line or two under the top line and the lines kept
+// under it. Each of them must still be cut, so one that is mended has to leave the list.
 const QSet<QString> kTopStillCuts = {
     QStringLiteral("RgnCall.ShapePose01"),
     QStringLiteral("RgnCall.ShapePose02"),
-    QStringLiteral("RgnCall.ShapePose05"),
-    QStringLiteral("RgnCall.ShapePose06"),
 };
 
 TEST_P(ShapeTest, NoTopLineCutsHer) {
