@@ -968,10 +968,8 @@ MeltPlan meltPlan(int picture) {
     }
 }
 
-// The block of ice between her hands, cut like a crystal: its top face lit, its corners bevelled.
-void iceBlock(QPainter& p, const Skeleton& s) {
-    const double l = s.handL.x() - 1, r = s.handR.x() + 1, b = std::max(s.handL.y(), s.handR.y()) + 3,
-                 t = b - 20;
+// The block of ice, cut like a crystal: its top face lit, its corners bevelled.
+void iceBlock(QPainter& p, double l, double t, double r, double b) {
     QPainterPath block;
     block.moveTo(l + 3, t);
     block.lineTo(r - 3, t);
@@ -986,6 +984,12 @@ void iceBlock(QPainter& p, const Skeleton& s) {
     p.setPen(QPen(QColor(0xE4, 0xF8, 0xFE), 1.2));
     p.drawLine(QPointF(l + 3, t + 4), QPointF(r - 4, t + 4));
     p.drawLine(QPointF(l + 4, t + 7), QPointF(l + 4, b - 6));
+}
+
+// The block between her hands.
+void iceBlock(QPainter& p, const Skeleton& s) {
+    const double b = std::max(s.handL.y(), s.handR.y()) + 3;
+    iceBlock(p, s.handL.x() - 1, b - 20, s.handR.x() + 1, b);
 }
 
 // The sheet of what came out of the archive, held up by its lower corners: written lines on it,
@@ -1060,7 +1064,7 @@ Figure meltFigure(int picture) {
         // Far enough right that only the box's left side stops her (it stands her clear of it).
         f.offset = QPointF(15, 0);
         f.prickRight = 3;
-        f.raiseRight = 5;
+        f.raiseRight = 4;
         f.look = -0.4;
         f.mouth = Mouth::O;
         f.left.reach = QPointF(65, 108);
@@ -1077,13 +1081,10 @@ Figure meltFigure(int picture) {
         f.left.reach = QPointF(66, 91);
         f.right.reach = QPointF(88, 97);
         f.left.hand = f.right.hand = Hand::Grip;
+        // The same block as in her hands before, its lower corners in her hands.
         f.front.push_back([](QPainter& p, const Skeleton& s) {
-            const QPainterPath block = [&] {
-                QPainterPath b;
-                b.addRoundedRect(QRectF(s.headCentre.x() - 14, s.headCentre.y() + 13, 22, 14), 2, 2);
-                return b;
-            }();
-            part(p, block, kIce, kIceShade, 2.0, 2.0);
+            const double l = s.headCentre.x() - 15, t = s.headCentre.y() + 13;
+            iceBlock(p, l, t, l + 24, t + 17);
         });
         break;
     case 22: // eyes closed, her hands at her mouth
@@ -1215,10 +1216,15 @@ Rendered meltFrame(int picture) {
                 hairLoop(p, QRectF(36.6, 23.6, 22, 12.6), QRectF(42.4, 30.4, 7.4, 5), 64, 27.4);
             }
             draw(p, f);
+            if (picture == 20) {
+                // A clip on her pricked-up antenna's stalk, where her widest line ends on the right.
+                p.fillRect(QRect(124, 46, 5, 3), palette::outline);
+                p.fillRect(QRect(125, 47, 3, 1), palette::metal);
+            }
             if (picture == 21)
                 hairLoop(p, QRectF(42.5, 18.7, 22, 15), QRectF(48, 23, 8, 3.5), 52, 49, false);
             if (picture == 17)
-                hairLoop(p, QRectF(36.5, 18.7, 21, 10), QRectF(42, 22.5, 8, 3), 50, 38, false);
+                hairLoop(p, QRectF(36.5, 18.7, 21, 10), QRectF(42, 22.5, 8, 3), 50, 40, false);
             // The holes: the eye of her looped lock.
             p.setCompositionMode(QPainter::CompositionMode_Clear);
             for (const QRect& run : plan.hole)

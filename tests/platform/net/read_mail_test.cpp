@@ -298,6 +298,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
                   "</head><body>日本語</body></html>\r\n",
                   "h", "a@example.com", "日本語"},
+        // A Japanese part whose HTML names its charset too is read once, from that charset: the
+        // <meta> does not decode its text a second time. Named in the <meta> alone, Shift_JIS is
+        // read with the characters mailers add to it.
+        BytesCase{"html_iso2022jp_meta",
+                  "From: a@example.com\r\nSubject: h\r\nContent-Type: text/html; charset=ISO-2022-JP\r\n\r\n"
+                  "<html><head><meta charset=\"iso-2022-jp\"></head><body><p>\x1b$B$3$s$K$A$O\x1b(B"
+                  " &apos;x&apos;&nbsp;y</p></body></html>\r\n",
+                  "h", "a@example.com", "こんにちは 'x' y"},
+        BytesCase{"html_sjis_meta",
+                  "From: a@example.com\r\nSubject: h\r\nContent-Type: text/html\r\n\r\n"
+                  "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+                  "</head><body>\x87\x40\x87\x8a\x93\xfa\x96\x7b</body></html>\r\n",
+                  "h", "a@example.com", "①㈱日本"},
         // A forwarded message whose type GMime reads with blanks in it is read as a message of its
         // own: its sender's comment never closed is closed, as the outer one's would be.
         BytesCase{"forward_blank_in_type",
