@@ -392,8 +392,7 @@ QByteArray metaCharset(const QByteArray& html) {
             const QByteArray label = tag.mid(k, stop - k);
             if (label.isEmpty())
                 continue;
-            if (label.startsWith("utf-16") || label.startsWith("utf-32") || label == "utf16" ||
-                label == "utf32")
+            if (label.startsWith("utf-16") || label.startsWith("utf-32") || label == "utf16" || label == "utf32")
                 return "utf-8";
             if (label == "iso-8859-1" || label == "iso8859-1" || label == "iso_8859-1" || label == "latin1" ||
                 label == "l1" || label == "x-user-defined")
@@ -527,8 +526,7 @@ void walk(GMimeObject* object, Items& out) {
             out.push_back({Item::Kind::Attachment, name, {}, false, {}});
         return;
     }
-    out.push_back(
-        {filename ? Item::Kind::NamedText : Item::Kind::Text, name, partText(part, html), html, {}});
+    out.push_back({filename ? Item::Kind::NamedText : Item::Kind::Text, name, partText(part, html), html, {}});
 }
 
 // Forwards inside forwards are shown this deep; deeper ones are left out.
@@ -554,7 +552,7 @@ Read readBytes(QByteArray raw, QStringList& attachments, int depth);
 
 // The message's texts in its order, each forwarded message in its place under its own From, Date
 // and Subject; a text part with a file name is shown only when the message has no other text.
-// `from` is the From field as it came, null when it was left as it came.
+// `from` is the From field as it came, or null where GMime holds it as it came.
 Read readMessage(GMimeMessage* message, const QByteArray& from, QStringList& attachments, int depth) {
     GMimeObject* object = GMIME_OBJECT(message);
     Read out;
