@@ -413,16 +413,6 @@ std::vector<QPoint> joined(std::initializer_list<std::vector<QPoint>> parts) {
     return out;
 }
 
-// Her hair behind her neck, in its shade.
-void hairBehind(QPainter& p, QRectF r) {
-    QPainterPath lock;
-    lock.addRect(r);
-    part(p, lock, palette::hairShade, palette::hairShade.darker(112), 0, 2.5);
-    p.setPen(QPen(palette::hairShade.darker(118), 1.2));
-    for (double x = r.left() + 3; x < r.right() - 2; x += 5)
-        p.drawLine(QPointF(x, r.top()), QPointF(x + 2, r.bottom()));
-}
-
 // What each dial-up frame's outline keeps: its box, the tufts on its top line, the floor shadow
 // (or the sole) it ends on, the pixels of hair that show the background, and its sparkles.
 PoseFit phoneFit(int k) {
@@ -507,7 +497,7 @@ PoseFit phoneFit(int k) {
                     {QRect(35, 117, 35, 42), QRect(93, 119, 37, 43)},
                     8};
         // Between her cheek, her shoulder and the phone: her hair falling behind her neck.
-        fit.closedIn = [](QPainter& p) { hairBehind(p, QRectF(90, 84, 30, 34)); };
+        fit.closedIn = [](QPainter& p) { props::hairBehind(p, QRectF(90, 84, 30, 34)); };
         return fit;
     }
     }
@@ -1339,11 +1329,32 @@ void powerStrip(QPainter& p) {
     p.drawRoundedRect(QRectF(98, 164, 6, 3), 1, 1);
 }
 
+// At her desk, between her shoulder and the monitor: her hair falling behind her shoulder, and her
+// mug on the desk by the monitor's stand.
+void hairAndMug(QPainter& p) {
+    props::hairBehind(p, QRectF(86, 84, 24, 24));
+    QPainterPath mug;
+    mug.addRoundedRect(QRectF(96.5, 104.5, 10, 14), 1.5, 1.5);
+    QPainterPath handle;
+    handle.addEllipse(QRectF(104, 107.5, 6, 7));
+    part(p, handle, palette::whiteShade, palette::whiteShade, 1.6, 0);
+    part(p, mug, palette::white, palette::whiteShade, 1.6, 2.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette::cyan);
+    p.drawRect(QRectF(97.5, 109, 8, 2.2));
+}
+
 std::function<void(QPainter&)> closedInDrawing(const QString& name) {
     if (name == u"gra3.Image1(4)")
         return chargingPost;
     if (name == u"gra3.Image1(5)")
         return powerStrip;
+    if (name == u"gra2.Image1(5)")
+        return hairAndMug;
+    // Under the board, between its stick and her head: her hair, behind the stick.
+    if (name == u"gra.Image1(6)" || name == u"gra.Image1(7)" || name == u"action.Image1(0)" ||
+        name == u"gra3.Image1(8)" || name == u"gra3.Image1(9)")
+        return [](QPainter& p) { props::hairBehind(p, QRectF(32, 60, 48, 52)); };
     // Between a note's stems over her head: her hair, seen through it.
     if (name == u"gra5.Image1(1)" || name == u"gra5.Image1(2)")
         return [](QPainter& p) {
@@ -1503,6 +1514,7 @@ std::vector<PictureRow> buildRows() {
              PoseFit fit{28, 19, 133, {{40, 53}}, {{159, {43, 121}}, {169, {43, 120}}}, {}, {}, {}, 2};
              fit.floorShadow = false; // the desk's front
              fit.topLines = {{{{36, 57}}}, {{{34, 60}}, true}};
+             fit.closedIn = closedInDrawing(u"gra2.Image1(5)"_s);
              fitPose(r, fit, scenePattern());
              return r;
          },

@@ -399,20 +399,8 @@ std::vector<std::pair<QRect, int>> contourPatches(const ShapeEntry& s, const QSt
     return patches;
 }
 
-// The gaps under her arms and between her legs in these outlines are still a flat patch: they are
-// to be drawn as the others are (her sleeve's shade, the floor's).
-const QSet<QString> kStillFlat = {
-    QStringLiteral("RgnCall.ShapePose05"),    QStringLiteral("RgnCall.ShapePose06"),
-    QStringLiteral("RgnCall2.ShapePose14"),   QStringLiteral("RgnCall2.ShapePose15"),
-    QStringLiteral("RgnCall2.ShapePose16"),   QStringLiteral("RgnCall3.ShapeDance3_1"),
-    QStringLiteral("RgnCall3.ShapeDance3_2"), QStringLiteral("RgnCall3.ShapeDance3_5"),
-    QStringLiteral("RgnCall3.ShapeDance3_6"), QStringLiteral("RgnCall3.ShapeDance4_0"),
-};
-
 TEST_P(ShapeTest, ClosesInNoPatchOfTheContoursColour) {
     const ShapeEntry& s = GetParam();
-    if (kStillFlat.contains(s.name))
-        return;
     constexpr int kMost = 20;
     for (const QString& name : s.pictures) {
         SCOPED_TRACE(name.toStdString());
