@@ -15,7 +15,8 @@
 # and without one, where Qt's accessibility bridge has a bus started (dbus-launch) when the event
 # loop starts: a bare window shown from its event loop, as she is, pays that too. While they rest,
 # the state of each sound server's sink is looked at every second (RUNNING while a stream plays on
-# it; IDLE, then SUSPENDED, once none does), with the streams left at the end.
+# it; IDLE, then SUSPENDED, once none does), with the streams left at the end and the CPU the sound
+# server spent meanwhile (what her stream costs a desktop beside her own); oneko's as the baseline.
 # --against REV also builds her program as it was at REV (a git revision: a branch, a tag, a
 # commit; given again, at each) and measures it beside today's in the same run, on the same load,
 # with the ratios of the two: figures of separate runs differ more than a slip does. The Nth REV's
@@ -100,14 +101,14 @@ bus_pid=$(<"$work/bus.pid")
 bus_address=$(<"$work/bus.address")
 export DBUS_SESSION_BUS_ADDRESS=$bus_address
 
-declare -A server_of cookie_of
+declare -A server_of cookie_of server_pid
 start() { # start NAME COMMAND...: on its own display and sound server, with its own folders; records the pid
     local name=$1 display
     shift
     xvfb "$name"
     morvik_sound_server "$work/sound-$name"
     pids+=("$MORVIK_SOUND_SERVER")
-    server_of[$name]=$PULSE_SERVER cookie_of[$name]=$PULSE_COOKIE
+    server_of[$name]=$PULSE_SERVER cookie_of[$name]=$PULSE_COOKIE server_pid[$name]=$MORVIK_SOUND_SERVER
     mkdir -m 700 -p "$work/runtime-$name"
     DISPLAY=:$display HOME=$work/xdg MORVIK_HOME=$(settled_home "$name") XDG_RUNTIME_DIR=$work/runtime-$name \
         QT_QPA_PLATFORM=xcb "$@" >"$work/$name.log" 2>&1 &
@@ -156,14 +157,18 @@ declare -A tw0
 for task in /proc/"$pid_morvik"/task/* /proc/"$pid_morvik_asleep"/task/*; do
     tw0[${task##*/}]=$(awk '/ctxt_switches/ {s += $2} END {print s + 0}' "$task/status")
 done
-# The sinks of her programs, once a second while they rest.
+# The sinks of her programs and oneko's, once a second while they rest.
 sounding=(morvik morvik_asleep morvik_dummy "${earlier[@]}" "${earlier_asleep[@]}")
+# What her stream costs the sound server too: a desktop pays for it beside her own CPU.
+served=("${sounding[@]}" oneko)
+declare -A server_t0
+for name in "${served[@]}"; do server_t0[$name]=$(cpu_ns "${server_pid[$name]}"); done
 declare -A states
 # The figures are per second of the time that really passed: looking at the sinks takes some too.
 began=$(date +%s%N)
 while (($(date +%s%N) - began < seconds * 1000000000)); do
     sleep 1
-    for name in "${sounding[@]}"; do states[$name]+="$(sink "$name" morvik_sink_state) "; done
+    for name in "${served[@]}"; do states[$name]+="$(sink "$name" morvik_sink_state) "; done
 done
 printf '\nAt rest, %s s after a %s s settle:\n\n' "$seconds" "$settle"
 printf '| program | CPU of one core | RSS | context switches/s | wake-ups/s |\n|---|---|---|---|---|\n'
@@ -177,11 +182,12 @@ for name in "${programs[@]}"; do
         'BEGIN {printf "| %s | %.3f%% | %s MB | %.1f | %.1f |\n", n, 100 * dt / 1e9 / sec, rss, ds / sec, dv / sec}'
 done
 printf '\nThe sink of each one'"'"'s sound server while at rest, looked at once a second:\n\n'
-printf '| program | sink states seen | streams at the end |\n|---|---|---|\n'
-for name in "${sounding[@]}"; do
-    printf '| %s | %s | %s |\n' "$(label "$name")" \
+printf '| program | sink states seen | streams at the end | its sound server'"'"'s CPU |\n|---|---|---|---|\n'
+for name in "${served[@]}"; do
+    printf '| %s | %s | %s | %s |\n' "$(label "$name")" \
         "$(tr ' ' '\n' <<<"${states[$name]}" | grep -v '^$' | sort | uniq -c | awk '{printf "%s%s %d", (NR > 1 ? ", " : ""), $2, $1}')" \
-        "$(sink "$name" morvik_sink_inputs)"
+        "$(sink "$name" morvik_sink_inputs)" \
+        "$(awk -v dt=$(($(cpu_ns "${server_pid[$name]}") - server_t0[$name])) -v sec="$elapsed" 'BEGIN {printf "%.3f%%", 100 * dt / 1e9 / sec}')"
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
 [[ ${#earlier[@]} -eq 0 ]] || echo

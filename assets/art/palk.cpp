@@ -251,8 +251,9 @@ void drawScreen(QPainter& p, ScreenEyes eyes) {
 
 // The outline, line by line from the lamp's flat top (line 6) to the tip of the hover light (line
 // 98): each line's runs, left and right (exclusive). Where a run stays the same from line to line
-// it is one part seen straight on (the fins' roots, the body's widest band); the flame's edge
-// flickers by a pixel, so its rows are single lines.
+// it is one part seen straight on (the fins' roots, the body's widest band); the flame's rows are
+// single lines, its sides rippling in turn, each holding for two lines before it steps (never out
+// and back from one line to the next).
 const std::vector<OutlineLine>& outlineLines() {
     static const std::vector<OutlineLine> lines = {{6, {{11, 16}, {28, 40}}},
                                                    {7, {{9, 19}, {23, 44}}},
@@ -307,26 +308,26 @@ const std::vector<OutlineLine>& outlineLines() {
                                                    {56, {{27, 43}}},
                                                    {57, {{26, 44}}},
                                                    {58, {{26, 43}}},
-                                                   {59, {{25, 44}}},
-                                                   {60, {{25, 43}}},
-                                                   {61, {{24, 45}}},
-                                                   {62, {{24, 44}}},
+                                                   {59, {{25, 43}}},
+                                                   {60, {{25, 44}}},
+                                                   {61, {{24, 44}}},
+                                                   {62, {{24, 45}}},
                                                    {63, {{23, 45}}},
                                                    {64, {{22, 45}}},
                                                    {65, {{22, 46}}},
-                                                   {66, {{22, 45}}},
-                                                   {67, {{21, 45}}},
-                                                   {68, {{21, 44}}},
+                                                   {66, {{22, 47}}},
+                                                   {67, {{21, 47}}},
+                                                   {68, {{21, 46}}},
                                                    {69, {{21, 45}}},
-                                                   {70, {{21, 44}}},
-                                                   {71, {{21, 45}}},
+                                                   {70, {{20, 45}}},
+                                                   {71, {{20, 44}}},
                                                    {72, {{21, 44}}},
-                                                   {73, {{21, 45}}},
-                                                   {74, {{21, 44}}},
-                                                   {75, {{21, 45}}},
+                                                   {73, {{21, 43}}},
+                                                   {74, {{22, 43}}},
+                                                   {75, {{22, 44}}},
                                                    {76, {{21, 44}}},
-                                                   {77, {{21, 43}}},
-                                                   {78, {{20, 43}}},
+                                                   {77, {{21, 45}}},
+                                                   {78, {{20, 45}}},
                                                    {79, {{20, 44}}},
                                                    {80, {{20, 43}}},
                                                    {81, {{21, 43}}},

@@ -488,19 +488,23 @@ PoseFit phoneFit(int k) {
             fit.lines.push_back({y, {y < 82 ? Span{44, 124} : Span{45, 123}}});
         return fit;
     }
-    default:
+    default: {
         // The parting, the gap between her fingers and the phone, the loop of its strap.
-        return {27,
-                16,
-                134,
-                {{43, 52}},
-                {{169, {79, 119}}},
-                {},
-                joined({gap(22, {{49, 54}, {46, 54}, {44, 54}, {43, 53}, {42, 51}, {43, 48}, {44, 46}}),
-                        gap(124, {{102, 104}}), block(101, 125, 105, 132), gap(132, {{102, 104}}),
-                        block(115, 97, 117, 107)}),
-                {QRect(35, 117, 35, 42), QRect(93, 119, 37, 43)},
-                8};
+        PoseFit fit{27,
+                    16,
+                    134,
+                    {{43, 52}},
+                    {{169, {79, 119}}},
+                    {},
+                    joined({gap(22, {{49, 54}, {46, 54}, {44, 54}, {43, 53}, {42, 51}, {43, 48}, {44, 46}}),
+                            gap(124, {{102, 104}}), block(101, 125, 105, 132), gap(132, {{102, 104}}),
+                            block(115, 97, 117, 107)}),
+                    {QRect(35, 117, 35, 42), QRect(93, 119, 37, 43)},
+                    8};
+        // Between her cheek, her shoulder and the phone: her hair falling behind her neck.
+        fit.closedIn = [](QPainter& p) { props::hairBehind(p, QRectF(90, 84, 30, 34)); };
+        return fit;
+    }
     }
 }
 
@@ -974,10 +978,8 @@ MeltPlan meltPlan(int picture) {
     }
 }
 
-// The block of ice between her hands, cut like a crystal: its top face lit, its corners bevelled.
-void iceBlock(QPainter& p, const Skeleton& s) {
-    const double l = s.handL.x() - 1, r = s.handR.x() + 1, b = std::max(s.handL.y(), s.handR.y()) + 3,
-                 t = b - 20;
+// The block of ice, cut like a crystal: its top face lit, its corners bevelled.
+void iceBlock(QPainter& p, double l, double t, double r, double b) {
     QPainterPath block;
     block.moveTo(l + 3, t);
     block.lineTo(r - 3, t);
@@ -992,6 +994,12 @@ void iceBlock(QPainter& p, const Skeleton& s) {
     p.setPen(QPen(QColor(0xE4, 0xF8, 0xFE), 1.2));
     p.drawLine(QPointF(l + 3, t + 4), QPointF(r - 4, t + 4));
     p.drawLine(QPointF(l + 4, t + 7), QPointF(l + 4, b - 6));
+}
+
+// The block between her hands.
+void iceBlock(QPainter& p, const Skeleton& s) {
+    const double b = std::max(s.handL.y(), s.handR.y()) + 3;
+    iceBlock(p, s.handL.x() - 1, b - 20, s.handR.x() + 1, b);
 }
 
 // The sheet of what came out of the archive, held up by its lower corners: written lines on it,
@@ -1066,7 +1074,7 @@ Figure meltFigure(int picture) {
         // Far enough right that only the box's left side stops her (it stands her clear of it).
         f.offset = QPointF(15, 0);
         f.prickRight = 3;
-        f.raiseRight = 5;
+        f.raiseRight = 4;
         f.look = -0.4;
         f.mouth = Mouth::O;
         f.left.reach = QPointF(65, 108);
@@ -1083,13 +1091,10 @@ Figure meltFigure(int picture) {
         f.left.reach = QPointF(66, 91);
         f.right.reach = QPointF(88, 97);
         f.left.hand = f.right.hand = Hand::Grip;
+        // The same block as in her hands before, its lower corners in her hands.
         f.front.push_back([](QPainter& p, const Skeleton& s) {
-            const QPainterPath block = [&] {
-                QPainterPath b;
-                b.addRoundedRect(QRectF(s.headCentre.x() - 14, s.headCentre.y() + 13, 22, 14), 2, 2);
-                return b;
-            }();
-            part(p, block, kIce, kIceShade, 2.0, 2.0);
+            const double l = s.headCentre.x() - 15, t = s.headCentre.y() + 13;
+            iceBlock(p, l, t, l + 24, t + 17);
         });
         break;
     case 22: // eyes closed, her hands at her mouth
@@ -1221,10 +1226,15 @@ Rendered meltFrame(int picture) {
                 hairLoop(p, QRectF(36.6, 23.6, 22, 12.6), QRectF(42.4, 30.4, 7.4, 5), 64, 27.4);
             }
             draw(p, f);
+            if (picture == 20) {
+                // A clip on her pricked-up antenna's stalk, where her widest line ends on the right.
+                p.fillRect(QRect(124, 46, 5, 3), palette::outline);
+                p.fillRect(QRect(125, 47, 3, 1), palette::metal);
+            }
             if (picture == 21)
                 hairLoop(p, QRectF(42.5, 18.7, 22, 15), QRectF(48, 23, 8, 3.5), 52, 49, false);
             if (picture == 17)
-                hairLoop(p, QRectF(36.5, 18.7, 21, 10), QRectF(42, 22.5, 8, 3), 50, 38, false);
+                hairLoop(p, QRectF(36.5, 18.7, 21, 10), QRectF(42, 22.5, 8, 3), 50, 40, false);
             // The holes: the eye of her looped lock.
             p.setCompositionMode(QPainter::CompositionMode_Clear);
             for (const QRect& run : plan.hole)
@@ -1283,6 +1293,84 @@ Rendered meltFrame(int picture) {
 
 // What the outline of each single pose keeps: its box, the runs of its top line and of the lines
 // under it, and of line 169. Pictures shown under one outline share its fit.
+// --- What shows where she closes in the background ----------------------------------------------
+//
+// Drawn where the fit closes in the background (between an arm, a cord and her skirt, between a
+// note's stems): each a thing of its own colours and shading, never her contour's colour.
+
+// The charging post the plug's cord comes from, standing behind her right side.
+void chargingPost(QPainter& p) {
+    QPainterPath post;
+    post.addRoundedRect(QRectF(88, 56, 48, 118), 6, 6);
+    part(p, post, palette::metal, palette::metalShade, 2.0, 4.0);
+    QPainterPath face;
+    face.addRoundedRect(QRectF(106, 98, 18, 22), 3, 3);
+    part(p, face, palette::white, palette::whiteShade, 1.6, 2.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette::outline);
+    for (double x : {111.0, 117.5})
+        p.drawRoundedRect(QRectF(x, 104, 2.2, 6), 1, 1);
+    p.setBrush(palette::amber);
+    p.drawEllipse(QPointF(115, 90), 2.2, 2.2);
+    // Vents down its side, a band of shade at its foot.
+    p.setPen(QPen(palette::metalShade, 1.4));
+    for (double y = 130; y < 156; y += 5)
+        p.drawLine(QPointF(104, y), QPointF(124, y));
+}
+
+// The power strip on the floor at her feet, the plug's cord running into it.
+void powerStrip(QPainter& p) {
+    QPainterPath strip;
+    strip.addRoundedRect(QRectF(90, 146, 38, 28), 4, 4);
+    part(p, strip, palette::white, palette::whiteShade, 2.0, 3.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette::metal);
+    for (double x : {97.0, 110.0})
+        p.drawRoundedRect(QRectF(x, 152, 9, 9), 2, 2);
+    p.setBrush(palette::outline);
+    for (double x : {97.0, 110.0})
+        for (double dx : {2.3, 5.5})
+            p.drawRect(QRectF(x + dx, 154.5, 1.4, 4));
+    p.setBrush(palette::red);
+    p.drawRoundedRect(QRectF(98, 164, 6, 3), 1, 1);
+}
+
+// At her desk, between her shoulder and the monitor: her hair falling behind her shoulder, and her
+// mug on the desk by the monitor's stand.
+void hairAndMug(QPainter& p) {
+    props::hairBehind(p, QRectF(86, 84, 24, 24));
+    QPainterPath mug;
+    mug.addRoundedRect(QRectF(96.5, 104.5, 10, 14), 1.5, 1.5);
+    QPainterPath handle;
+    handle.addEllipse(QRectF(104, 107.5, 6, 7));
+    part(p, handle, palette::whiteShade, palette::whiteShade, 1.6, 0);
+    part(p, mug, palette::white, palette::whiteShade, 1.6, 2.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette::cyan);
+    p.drawRect(QRectF(97.5, 109, 8, 2.2));
+}
+
+std::function<void(QPainter&)> closedInDrawing(const QString& name) {
+    if (name == u"gra3.Image1(4)")
+        return chargingPost;
+    if (name == u"gra3.Image1(5)")
+        return powerStrip;
+    if (name == u"gra2.Image1(5)")
+        return hairAndMug;
+    // Under the board, between its stick and her head: her hair, behind the stick.
+    if (name == u"gra.Image1(6)" || name == u"gra.Image1(7)" || name == u"action.Image1(0)" ||
+        name == u"gra3.Image1(8)" || name == u"gra3.Image1(9)")
+        return [](QPainter& p) { props::hairBehind(p, QRectF(32, 60, 48, 52)); };
+    // Between a note's stems over her head: her hair, seen through it.
+    if (name == u"gra5.Image1(1)" || name == u"gra5.Image1(2)")
+        return [](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(palette::hair);
+            p.drawRect(QRectF(20, 5, 45, 40));
+        };
+    return {};
+}
+
 std::optional<PoseFit> poseFit(const QString& name) {
     using Line = PoseFit::Line;
     struct Entry {
@@ -1346,6 +1434,7 @@ std::optional<PoseFit> poseFit(const QString& name) {
             if (n && name == QStringView(n)) {
                 PoseFit fit = e.fit;
                 fit.topLines = e.under;
+                fit.closedIn = closedInDrawing(name);
                 return fit;
             }
     return std::nullopt;
@@ -1406,6 +1495,7 @@ PoseFit deskFit() {
     PoseFit fit{28, 19, 133, {{40, 53}}, {{159, {43, 121}}, {169, {43, 120}}}, {}, {}, {}, 2};
     fit.floorShadow = false; // the desk's front
     fit.topLines = {{{{36, 57}}}, {{{34, 60}}, true}};
+    fit.closedIn = closedInDrawing(u"gra2.Image1(5)"_s);
     return fit;
 }
 

@@ -2,8 +2,10 @@
 
 #include "figure.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace art {
 
@@ -190,10 +192,100 @@ void reachBoxSides(Canvas& c, const std::vector<QRect>& boxes, const std::vector
     }
 }
 
+// Where no run may stand unchanged on two lines, a run that does stands straight down: nicking every
+// other line would make its sides zig-zag from line to line. Its two ends are nicked in turn, each
+// nick held for two lines (none, left, both, right), so each side steps in and out no more often
+// than every second line and the run still changes on every line.
+void rippleStraightSides(Canvas& c, int from, int to) {
+    QImage before = c.mask.copy(), colours = c.picture;
+    auto sameRun = [&](int y, Span r) {
+        return before.constScanLine(y)[r.left] && (r.left == 0 || !before.constScanLine(y)[r.left - 1]) &&
+               before.constScanLine(y)[r.right - 1] &&
+               (r.right == before.width() || !before.constScanLine(y)[r.right]) &&
+               std::all_of(before.constScanLine(y) + r.left, before.constScanLine(y) + r.right,
+                           [](uchar v) { return v != 0; });
+    };
+    const Canvas drawn{colours, before};
+    for (int y = from; y < to; ++y)
+        for (const Span& r : runsOn(drawn, y)) {
+            if (y > from && sameRun(y - 1, r))
+                continue; // a stretch is handled from its first line
+            int n = 1;
+            while (y + n < to && sameRun(y + n, r))
+                ++n;
+            if (n < 2 || r.right - r.left < 4)
+                continue;
+            for (int k = 1; k < n; ++k) {
+                const int phase = k % 4;
+                if (phase == 1 || phase == 2)
+                    c.clear(r.left, y + k);
+                if (phase == 2 || phase == 3)
+                    c.clear(r.right - 1, y + k);
+            }
+        }
+}
+
+// Where no run may stand unchanged on two lines, an outer side that steps out and back from line to
+// line (its run's other end holding every second line) becomes a staircase that steps inward only
+// where that other end holds: the run still changes on every line, its sides smooth.
+void straightenZigZags(Canvas& c, int from, int to) {
+    const int w = c.mask.width();
+    for (const int side : {-1, 1}) {
+        // The outer end on each line and the other end of its run.
+        auto ends = [&](int y) {
+            std::pair<int, int> e{-1, -1};
+            const std::vector<Span> runs = runsOn(c, y);
+            if (runs.empty())
+                return e;
+            const Span r = side < 0 ? runs.front() : runs.back();
+            return side < 0 ? std::pair{r.left, r.right - 1} : std::pair{r.right - 1, r.left};
+        };
+        for (int y = from; y + 3 < to; ++y) {
+            int end = y, last = 0;
+            while (end + 1 < to) {
+                const int a = ends(end).first, b = ends(end + 1).first, step = b - a;
+                if (a < 0 || b < 0 || std::abs(step) != 1 || step == last)
+                    break;
+                last = step;
+                ++end;
+            }
+            if (end - y < 3)
+                continue;
+            const int inward = -side;
+            std::vector<int> target{ends(y).first};
+            for (int k = y + 1; k <= end; ++k)
+                target.push_back(target.back() + (ends(k).second == ends(k - 1).second ? inward : 0));
+            // The line after it must still differ from the last.
+            if (end + 1 < to && ends(end + 1).second == ends(end).second &&
+                ends(end + 1).first == target.back())
+                target.back() += inward;
+            for (int k = y + 1; k <= end; ++k) {
+                const auto [e, other] = ends(k);
+                const int t = target[k - y];
+                if ((other - t) * inward < 2)
+                    continue; // too narrow a run to move its end
+                const QRgb inner = c.picture.pixel(e, k);
+                for (int x = std::min(e, t); x <= std::max(e, t); ++x) {
+                    if (x < 0 || x >= w)
+                        continue;
+                    const bool keep = side < 0 ? x >= t : x <= t;
+                    if (!keep)
+                        c.clear(x, k);
+                    else if (!c.in(x, k))
+                        c.paint(x, k, QColor(inner));
+                }
+            }
+            y = end;
+        }
+    }
+}
+
 // Where a run would repeat unchanged on more than `tallest` lines (from line `from` on, above
 // `to`), the line is narrowed by a pixel at its end nearer the side of [left, right), or widened
 // where the run is two pixels wide or less.
 void limitRepeats(Canvas& c, int from, int to, int tallest, int left, int right) {
+    if (tallest == 1)
+        rippleStraightSides(c, from, to);
     for (int y = from; y < to; ++y)
         for (const Span& r : runsOn(c, y)) {
             int n = 1;
@@ -214,6 +306,8 @@ void limitRepeats(Canvas& c, int from, int to, int tallest, int left, int right)
                     c.put(r.right, y, palette::outline);
             }
         }
+    if (tallest == 1)
+        straightenZigZags(c, from, to);
 }
 
 // Each given line holds exactly its runs within [left, right) (with `rest`, only up to its last run).
@@ -433,6 +527,97 @@ void lock(Canvas& c, int y, int from, int to, int step) {
     }
 }
 
+// The background the fit closed in (left in her contour's colour, outside what she was drawn as)
+// takes what `closedIn` draws there, at full strength.
+void drawClosedIn(Canvas& c, const QImage& drawn, const std::function<void(QPainter&)>& closedIn) {
+    QImage layer(c.picture.size(), QImage::Format_ARGB32);
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        p.setRenderHint(QPainter::Antialiasing);
+        closedIn(p);
+    }
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x) {
+            const QRgb over = layer.pixel(x, y);
+            if (c.in(x, y) && !drawn.constScanLine(y)[x] && c.picture.pixel(x, y) == palette::outline.rgb() &&
+                qAlpha(over) >= 128)
+                c.picture.setPixel(x, y, over | 0xFF000000u);
+        }
+}
+
+// A stroke two pixels thick that the outline runs on past her (out of her skirt, off a bead, a
+// cord's end) is a thing of hers carried on, a lock, a ribbon, a cord: one of its two pixels takes
+// the colour of the art it leaves, deep enough to stand at the desktop's edge, the other and its
+// free end's point her contour. Strokes already so drawn, and those of four pixels or less, stay.
+void strokesAsThings(Canvas& c) {
+    const QRect limits = c.mask.rect();
+    const QRgb contour = palette::outline.rgb();
+    // A fill that stays: not near her contour, and dark enough that the contour closed round her
+    // later keeps it.
+    auto filled = [&](QRgb p) {
+        return isDark(p) && std::abs(qRed(p) - qRed(contour)) + std::abs(qGreen(p) - qGreen(contour)) +
+                                    std::abs(qBlue(p) - qBlue(contour)) >=
+                                60;
+    };
+    auto deep = [](QRgb art) {
+        const double k = 0x5C / double(std::max({qRed(art), qGreen(art), qBlue(art), 1}));
+        return qRgb(int(qRed(art) * k), int(qGreen(art) * k), int(qBlue(art) * k));
+    };
+    constexpr int kShortest = 5;
+    for (const bool across : {true, false}) {
+        const int first = across ? limits.top() : limits.left(),
+                  last = across ? limits.bottom() : limits.right();
+        const int from = across ? limits.left() : limits.top(),
+                  to = across ? limits.right() : limits.bottom();
+        auto at = [&](int line, int k) { return across ? QPoint(k, line) : QPoint(line, k); };
+        auto in = [&](QPoint q) { return c.in(q.x(), q.y()); };
+        for (int line = first; line < last; ++line)
+            for (int k = from; k <= to;) {
+                auto stroke = [&](int j) {
+                    return in(at(line, j)) && in(at(line + 1, j)) && !in(at(line - 1, j)) &&
+                           !in(at(line + 2, j));
+                };
+                if (!stroke(k)) {
+                    ++k;
+                    continue;
+                }
+                int end = k, already = 0;
+                for (; end <= to && stroke(end); ++end)
+                    already +=
+                        filled(c.picture.pixel(at(line, end))) || filled(c.picture.pixel(at(line + 1, end)));
+                const int n = end - k;
+                if (n < kShortest || 2 * already >= n) {
+                    k = end;
+                    continue;
+                }
+                // Its root is the end beside the rest of her; the other end, if free, is its point.
+                auto joined = [&](int j) { return in(at(line, j)) || in(at(line + 1, j)); };
+                const bool rootFirst = joined(k - 1) || !joined(end);
+                const bool pointed = !(joined(k - 1) && joined(end));
+                const int root = rootFirst ? k - 1 : end, step = rootFirst ? -1 : 1;
+                // The art it leaves: the first pixel of hers past the root that is not her contour.
+                std::optional<QRgb> art;
+                int side = 1;
+                for (int d = 0; d < 8 && !art; ++d)
+                    for (int l : {1, 0})
+                        if (const QPoint q = at(line + l, root + step * d);
+                            !art && in(q) && !isDark(c.picture.pixel(q))) {
+                            art = c.picture.pixel(q);
+                            side = l;
+                        }
+                const QRgb body = deep(art.value_or(palette::hairShade.rgb()));
+                for (int j = 0; j < n; ++j) {
+                    const int x = rootFirst ? k + j : end - 1 - j;
+                    const bool point = pointed && j >= n - 2;
+                    c.picture.setPixel(at(line + side, x), point ? contour : body);
+                    c.picture.setPixel(at(line + 1 - side, x), contour);
+                }
+                k = end;
+            }
+    }
+}
+
 } // namespace
 
 void limitRepeats(QImage& picture, QImage& mask, int from, int to, int tallest, int left, int right,
@@ -519,6 +704,7 @@ void thickenThreads(QImage& picture, QImage& mask, const QRect& limits) {
             }
             x = end;
         }
+    strokesAsThings(c);
 }
 
 void closeContour(QImage& picture, const QImage& mask, const std::vector<QPoint>& detached) {
@@ -686,6 +872,8 @@ void fitPose(Rendered& rendered, const PoseFit& fit, const QImage& backdrop) {
         c.picture, c.mask,
         QRect(QPoint(fit.left, fit.top + 1),
               QPoint(fit.right - 1, fit.bottom.empty() ? lastLine - 1 : fit.bottom.front().from - 1)));
+    if (fit.closedIn)
+        drawClosedIn(c, drawn, fit.closedIn);
     closeContour(c.picture, c.mask, fit.detached);
     for (const QPoint& p : fit.detached)
         c.paint(p.x(), p.y(), palette::amber);

@@ -51,6 +51,9 @@ struct PoseFit {
     std::vector<Given> lines = {};
     // The lines she ends on are a shadow on the floor, rounded up around her feet (not a desk).
     bool floorShadow = true;
+    // What shows where she closes in the background (a post behind her, hair behind her neck):
+    // drawn over what the fit closes in, so no patch of it is a flat fill of her contour's colour.
+    std::function<void(QPainter&)> closedIn = {};
 };
 
 // The background pixels (as `background` says) joined to the picture's edge through background: the
@@ -76,7 +79,9 @@ void shadeStrokes(QImage& picture, QImage& mask, const QImage& drawn, int from, 
 
 // A stroke of the mask a pixel thick and longer than three (a note's stem by the box's side, the
 // rim between a hole and the desktop) is made two thick, growing into open background within
-// `limits` only (never into a hole), and a thread leaving her sideways only beside her.
+// `limits` only (never into a hole), and a thread leaving her sideways only beside her. A stroke two
+// pixels thick that is her contour through and through becomes a thing of hers: one pixel the art
+// it leaves in a deep tone, the other her contour.
 void thickenThreads(QImage& picture, QImage& mask, const QRect& limits);
 
 // Where her drawing meets the desktop (a pixel of the mask beside one outside it) it ends in her dark

@@ -70,8 +70,11 @@ double mp3Seconds(const QByteArray& stream) {
 
 } // namespace
 
+// Nothing is opened here: a caller that ends up playing no clip (a dropped file that is no sound,
+// a clip that cannot be written) would otherwise hold a stream that nothing lets go. The device
+// opens with the clip, at once, so the clip still starts with its balloon.
 bool vbmp3_init() {
-    return device::open();
+    return true;
 }
 
 bool vbmp3_open(const QString& path, Vbmp3InputInfo* info) {

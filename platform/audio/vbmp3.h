@@ -9,9 +9,9 @@
 // vbmp3_play() starts the open clip from its beginning and returns at once; vbmp3_getState() is
 // then 1 until the clip has ended, or until vbmp3_stop()/vbmp3_close() ended it at once, and 0
 // after (and whenever nothing plays). vbmp3_close() forgets the clip; vbmp3_free() is the same here.
-// The sound device is open only while it is needed: vbmp3_init(), vbmp3_open() and vbmp3_play()
-// open it, and it goes by itself a second after the last clip or song has ended, so no stream is
-// held while she is silent; a clip still open then plays again when asked. Opening the same clip
+// The sound device is open only while it is needed: vbmp3_open() and vbmp3_play() open it (vbmp3_init()
+// opens nothing and is always true), and it goes by itself a second after the last clip or song has ended, so
+// no stream is held while she is silent; a clip still open then plays again when asked. Opening the same clip
 // again while the device is open costs no decoding. Opening the device leaves the handling of
 // SIGTERM and SIGINT as the program set it.
 //

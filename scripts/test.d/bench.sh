@@ -67,8 +67,8 @@ idle_figures() {
         'bare Qt window, empty 100 ms timer'; do
         lines "$1" "^\| $program \| $n% \| $n MB \| $n \| $n \|$" || return 1
     done
-    for program in morvik 'morvik asleep' 'morvik at HEAD'; do
-        lines "$1" "^\| $program \| ((RUNNING|IDLE|SUSPENDED) [0-9]+(, )?)+ \| [0-9]+ \|$" || return 1
+    for program in morvik 'morvik asleep' 'morvik at HEAD' oneko; do
+        lines "$1" "^\| $program \| ((RUNNING|IDLE|SUSPENDED) [0-9]+(, )?)+ \| [0-9]+ \| $n% \|$" || return 1
     done
     lines "$1" "^morvik / morvik at HEAD: CPU $n, RSS $n, wake-ups $n$" "^\| morvik \| $n \| $n \|$" \
         "^\| morvik at HEAD \| $n \| $n \|$" "^\| bare Qt window \| $n \| $n \|$"

@@ -4,8 +4,9 @@
 # unpacked, copied or edited): SOURCE_DATE_EPOCH when set, else the checked-out commit's time, also
 # in a clone of another user's that git would refuse as of dubious ownership, else the date written
 # in the sources. A source tree unpacked inside another repository does not take that repository's
-# commit; one unpacked without its files' times (tar -m) takes the written date. The written date
-# is never later than the commit of these sources, and the day written beside it is its own.
+# commit; one unpacked without its files' times (tar -m), or built where git is missing, takes the
+# written date. The written date is never later than the commit of these sources, and the day
+# written beside it is its own.
 set -euo pipefail
 root=$1
 script=$root/app/mail/source_time.cmake
@@ -62,6 +63,13 @@ if (($(id -u) == 0)) && id nobody >/dev/null 2>&1; then
     chown -R nobody "$foreign"
 fi
 
+# A machine without git: the commands the script runs, but for git.
+nogit=$work/nogit
+mkdir -p "$nogit"
+for command in cmake env; do
+    ln -s "$(command -v "$command")" "$nogit/$command"
+done
+
 # case WANT DIR [VAR=VALUE...]: the time found for the sources in DIR, with the environment given.
 case_() {
     local want=$1 dir=$2 got
@@ -75,6 +83,7 @@ case_ "$written" "$work/untimed"
 case_ "$written" "$work/outer/unpacked"
 # git's own stand-in for a repository owned by someone else.
 case_ $commit_at "$work/checkout" GIT_TEST_ASSUME_DIFFERENT_OWNER=1
+case_ "$written" "$work/checkout" PATH="$nogit"
 if [[ -n $foreign ]]; then
     case_ $commit_at "$foreign"
 else

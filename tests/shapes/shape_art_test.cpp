@@ -380,6 +380,180 @@ TEST_P(ShapeTest, CarriesHerDrawingAlongTheOutlinesStrokes) {
         }
 }
 
+// What the outline closes in beside her (between an arm, a cord and her skirt, round a phone) is
+// drawn as something, never a flat fill of her contour's colour: outside her body as drawn, no
+// patch of that colour holds more than a few squares five pixels on a side, which no line of hers
+// makes. Between a note's stems her hair shows, not even one square three pixels on a side.
+const QRgb kContour = qRgb(0x1B, 0x1D, 0x33);
+
+// The squares `size` pixels on a side, outside her body, all of the contour's colour, counted by
+// the 4-connected patch their corners make: each patch's box and count.
+std::vector<std::pair<QRect, int>> contourPatches(const ShapeEntry& s, const QString& name, int size,
+                                                  const QRect& within) {
+    const Cover cover(s);
+    const QImage p = picture(name);
+    const QImage body = art::unclippedBody(name);
+    const int w = s.frameWidth, h = s.frameHeight;
+    std::vector<char> corner(w * h, 0);
+    for (int y = within.top(); y + size <= within.bottom() + 1; ++y)
+        for (int x = within.left(); x + size <= within.right() + 1; ++x) {
+            bool all = true;
+            for (int dy = 0; all && dy < size; ++dy)
+                for (int dx = 0; all && dx < size; ++dx)
+                    all = cover.in(x + dx, y + dy) && p.pixel(x + dx, y + dy) == kContour &&
+                          !body.constScanLine(y + dy)[x + dx];
+            corner[y * w + x] = all;
+        }
+    std::vector<std::pair<QRect, int>> patches;
+    std::vector<char> seen(corner.size(), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!corner[y * w + x] || seen[y * w + x])
+                continue;
+            QRect box(x, y, size, size);
+            int squares = 0;
+            std::vector<QPoint> todo{{x, y}};
+            seen[y * w + x] = 1;
+            while (!todo.empty()) {
+                const QPoint q = todo.back();
+                todo.pop_back();
+                ++squares;
+                box = box.united(QRect(q, QSize(size, size)));
+                for (const QPoint& n :
+                     {q + QPoint(1, 0), q - QPoint(1, 0), q + QPoint(0, 1), q - QPoint(0, 1)})
+                    if (n.x() >= 0 && n.y() >= 0 && n.x() < w && n.y() < h && corner[n.y() * w + n.x()] &&
+                        !seen[n.y() * w + n.x()]) {
+                        seen[n.y() * w + n.x()] = 1;
+                        todo.push_back(n);
+                    }
+            }
+            patches.emplace_back(box, squares);
+        }
+    return patches;
+}
+
+TEST_P(ShapeTest, ClosesInNoPatchOfTheContoursColour) {
+    const ShapeEntry& s = GetParam();
+    constexpr int kMost = 20;
+    for (const QString& name : s.pictures) {
+        SCOPED_TRACE(name.toStdString());
+        if (art::unclippedBody(name).isNull())
+            continue; // no figure of hers: the balloons, the butler, the drone
+        for (const auto& [box, squares] :
+             contourPatches(s, name, 5, QRect(0, 0, s.windowWidth, s.frameHeight))) {
+            EXPECT_LE(squares, kMost)
+                << "a patch of the contour's colour, x " << box.left() << "-" << box.right() << ", lines "
+                << box.top() << "-" << box.bottom() << " (" << squares << " squares five pixels on a side)";
+        }
+    }
+}
+
+TEST(ShapeNotes, ShowHerHairBetweenTheirStems) {
+    // The first dance's frames with a note over her hair, and the box of its stems.
+    const struct {
+        const char* shape;
+        QRect stems;
+    } notes[] = {{"RgnCall2.ShapeDance1_1", QRect(37, 14, 14, 15)},
+                 {"RgnCall2.ShapeDance1_2", QRect(29, 21, 12, 18)},
+                 {"RgnCall2.ShapeDance1_5", QRect(119, 14, 14, 15)},
+                 {"RgnCall2.ShapeDance1_6", QRect(129, 21, 12, 18)}};
+    for (const auto& note : notes) {
+        const ShapeEntry* s = shapes::FindShape(QString::fromUtf8(note.shape));
+        ASSERT_NE(s, nullptr) << note.shape;
+        for (const auto& [box, squares] : contourPatches(*s, s->pictures.front(), 3, note.stems)) {
+            ADD_FAILURE() << note.shape << ": the contour's colour between the note's stems, x " << box.left()
+                          << "-" << box.right() << ", lines " << box.top() << "-" << box.bottom();
+        }
+    }
+}
+
+// Where the outline runs on two pixels thick past her (a lock, a ribbon, a cord), the stroke is a
+// thing drawn: along at least half its length one of its two pixels is its fill (its own colour,
+// deep enough to stand at the desktop's edge), not her contour's colour or a shade of it. Strokes
+// of four pixels or less (a point, a nick) are not asked.
+bool fill(QRgb c) {
+    return std::abs(qRed(c) - qRed(kContour)) + std::abs(qGreen(c) - qGreen(kContour)) +
+               std::abs(qBlue(c) - qBlue(kContour)) >=
+           60;
+}
+
+TEST_P(ShapeTest, DrawsItsTwoPixelStrokesAsThings) {
+    const ShapeEntry& s = GetParam();
+    const Cover cover(s);
+    const int columns = std::min(s.windowWidth, s.frameWidth);
+    constexpr int kShortest = 5;
+    for (const QString& name : s.pictures) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage p = picture(name);
+        // Across (lines y and y + 1, the lines round them out) and down (columns x and x + 1).
+        for (const bool across : {true, false}) {
+            const int lines = across ? s.frameHeight : columns, along = across ? columns : s.frameHeight;
+            auto at = [&](int line, int k) { return across ? QPoint(k, line) : QPoint(line, k); };
+            auto in = [&](QPoint q) { return q.x() < columns && cover.in(q.x(), q.y()); };
+            for (int line = 0; line + 1 < lines; ++line)
+                for (int k = 0; k < along;) {
+                    auto stroke = [&](int j) {
+                        return in(at(line, j)) && in(at(line + 1, j)) && !in(at(line - 1, j)) &&
+                               !in(at(line + 2, j));
+                    };
+                    if (!stroke(k)) {
+                        ++k;
+                        continue;
+                    }
+                    int end = k, filled = 0;
+                    for (; end < along && stroke(end); ++end)
+                        filled += fill(p.pixel(at(line, end))) || fill(p.pixel(at(line + 1, end)));
+                    if (end - k >= kShortest) {
+                        EXPECT_GE(2 * filled, end - k)
+                            << "a dark stroke two pixels thick, " << (across ? "lines " : "columns ") << line
+                            << "-" << line + 1 << " from " << k << " to " << end - 1 << " (" << filled
+                            << " pixels filled)";
+                    }
+                    k = end;
+                }
+        }
+    }
+}
+
+// The outline's sides run smooth: no side steps out a pixel and back again line after line, a
+// zig-zag no drawn edge makes (four such steps running).
+TEST_P(ShapeTest, SidesDoNotZigZag) {
+    const ShapeEntry& s = GetParam();
+    const Cover cover(s);
+    const int columns = std::min(s.windowWidth, s.frameWidth);
+    constexpr int kSteps = 4;
+    for (const int side : {-1, 1}) {
+        // A run's end on line y, followed down to the end of the same side nearest it on the next line.
+        auto ends = [&](int y) {
+            std::vector<int> out;
+            for (int x = 0; x < columns; ++x)
+                if (cover.in(x, y) && !cover.in(x + side, y))
+                    out.push_back(x);
+            return out;
+        };
+        for (int y = 0; y < s.frameHeight; ++y)
+            for (const int start : ends(y)) {
+                int x = start, steps = 0, last = 0, line = y;
+                while (line + 1 < s.frameHeight) {
+                    const std::vector<int> next = ends(line + 1);
+                    auto near =
+                        std::find_if(next.begin(), next.end(), [&](int n) { return std::abs(n - x) <= 1; });
+                    if (near == next.end())
+                        break;
+                    const int step = *near - x;
+                    if (step == 0 || step == last)
+                        break;
+                    ++steps;
+                    last = step;
+                    x = *near;
+                    ++line;
+                }
+                EXPECT_LT(steps, kSteps) << "the " << (side < 0 ? "left" : "right") << " side zig-zags from "
+                                         << start << "," << y << " for " << steps << " lines";
+            }
+    }
+}
+
 // --- Relations between outlines --------------------------------------------------------------------
 
 QRegion regionOf(RegionTable table) {

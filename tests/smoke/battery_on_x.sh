@@ -8,6 +8,7 @@
 # her standing pose comes back and her watch rests once more. Nothing else happens meanwhile (no
 # input, no balloon): the change alone must wake her watch.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/power_trace.sh"
 program=$1
 trace=$SMOKE_WORK/trace
 export MORVIK_TRACE=$trace
@@ -44,37 +45,6 @@ with socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM) as s:
     s.sendto(b"\0".join(f.encode() for f in fields) + b"\0", path)
 PY
 }
-# after_mark: the trace's lines after the first $mark.
-after_mark() {
-    tail -n +"$((mark + 1))" "$trace"
-}
-# seen_within MS PATTERN: whether a trace line after the first $mark lines matches PATTERN within
-# MS milliseconds; prints how long it took.
-seen_within() {
-    local limit=$1 pattern=$2 start now
-    start=$(date +%s%N)
-    while :; do
-        if after_mark | grep -qE "$pattern"; then
-            now=$(date +%s%N)
-            echo $(((now - start) / 1000000))
-            return 0
-        fi
-        now=$(date +%s%N)
-        (((now - start) / 1000000 > limit)) && return 1
-        sleep 0.02
-    done
-}
-# resting WHEN: her watch looks at nothing for a second.
-resting() {
-    mark=$(wc -l <"$trace")
-    sleep 1
-    if after_mark | grep -q ' look power$'; then
-        echo "her watch did not rest $1: it looked $(after_mark | grep -c ' look power$') times in a second"
-        cat "$trace"
-        exit 1
-    fi
-}
-
 start_x
 start_greeted "$program" batflag=1 proxy=1 mailcheckF=0 jiho=0
 # At rest: the greeting is over, and her wake-up poses with it.
@@ -82,11 +52,6 @@ sleep 2
 grep -q 'shape ShapePose04' "$trace" && { echo "battery poses on mains"; cat "$trace"; exit 1; }
 [[ -S $uevents ]] || { echo "she listens at no $uevents"; cat "$SMOKE_WORK/stderr"; exit 1; }
 resting "on mains"
-
-# first LINE-PATTERN: the time, by her clock, of the first trace line after $mark that is LINE.
-first() {
-    after_mark | awk -v line="$1" 'substr($0, index($0, " ") + 1) == line {print $1; exit}'
-}
 
 # Unplugged, and not yet announced: her resting watch does not see it.
 mark=$(wc -l <"$trace")

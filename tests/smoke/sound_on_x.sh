@@ -2,17 +2,24 @@
 # She holds no sound stream while she is silent, with a real sound server (a PulseAudio of the
 # test's own with a null sink): her greeting has its stream, and within a few seconds of its end her
 # stream is gone, the sink rests and no SDL audio thread is left, and so it stays for a while;
-# her farewell opens it again and is heard (the sink's monitor records sound). Started asleep, she
+# a dropped file that she only hands to the desktop's opener opens none; her farewell opens it
+# again and is heard (the sink's monitor records sound). Started asleep, she
 # rests after her greeting until her falling-asleep clip opens a stream again, kept between clips.
 # With the sound server gone she goes on silently, saying so once. With a sound server that stops
 # answering while she holds her stream, she still ends when told to.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/../../scripts/sound_server.sh"
-program=$1
+program=$1 drag_source=${2:-}
 unset SDL_AUDIODRIVER
 morvik_sound_server "$SMOKE_WORK" || exit 1
 stop_at_exit "$MORVIK_SOUND_SERVER"
+[[ -z $drag_source ]] || drop_home
 start_x
+# The desktop's opener notes what it is asked to open.
+mkdir -p "$SMOKE_WORK/tools"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s"\n' "$SMOKE_WORK/opened" >"$SMOKE_WORK/tools/xdg-open"
+chmod +x "$SMOKE_WORK/tools/xdg-open"
+export PATH=$SMOKE_WORK/tools:$PATH
 export MORVIK_TRACE=$SMOKE_WORK/trace
 
 # audio_threads: the names of the program's threads that SDL's sound drivers run.
@@ -43,6 +50,21 @@ expect_rest "after her greeting"
 # And so she stays.
 sleep 3
 [[ -n $(at_rest) ]] || { echo "at rest, a stream came back: $(morvik_sink_inputs), threads $(audio_threads)"; exit 1; }
+
+# A file dropped on her that she hands to the desktop's opener says nothing: it opens no stream.
+if [[ -n $drag_source ]]; then
+    echo hello >"$files/note.txt"
+    read -r wx wy < <(window_place morvik)
+    "$drag_source" 40 40 "$files/note.txt" >"$SMOKE_WORK/source.log" 2>&1 &
+    stop_at_exit $!
+    wait_output 50 grep -x ready "$SMOKE_WORK/source.log" >/dev/null || { echo "the drag source did not start"; exit 1; }
+    xdotool mousemove 60 60 sleep 0.2 mousedown 1 sleep 0.3 mousemove 150 120 sleep 0.2 \
+        mousemove $((wx + 75)) $((wy + 105)) sleep 0.3 mousemove $((wx + 80)) $((wy + 110)) sleep 0.5 mouseup 1
+    wait_output 50 grep -F note.txt "$SMOKE_WORK/opened" >/dev/null || { echo "the dropped file was not opened"; exit 1; }
+    sleep 3
+    [[ -n $(at_rest) ]] ||
+        { echo "after a drop that said nothing, sound is held: $(morvik_sink_inputs) streams, threads $(audio_threads)"; exit 1; }
+fi
 
 # 終了: her farewell opens the stream again and its clip reaches the sink.
 parec --raw -d morvik_null.monitor >"$SMOKE_WORK/heard" 2>/dev/null &

@@ -5,6 +5,7 @@
 #include "scratch_test.h"
 #include "sound_threads.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -244,6 +245,8 @@ TEST_F(Vbmp3, OpeningTheDeviceLeavesTheEndSignalsAlone) {
     for (int signo : {SIGTERM, SIGINT})
         std::signal(signo, SIG_DFL);
     ASSERT_TRUE(vbmp3_init());
+    ASSERT_TRUE(vbmp3_open(write(QStringLiteral("tone.mp3"), tone())));
+    ASSERT_TRUE(platform::audio::device::isOpen());
     for (int signo : {SIGTERM, SIGINT}) {
         struct sigaction now {};
         ASSERT_EQ(sigaction(signo, nullptr, &now), 0);
@@ -273,6 +276,23 @@ TEST_F(Vbmp3, OpeningTheNextClipEndsTheOneBeforeAndFreeLetsTheDeviceGo) {
     ASSERT_TRUE(vbmp3_open(path)); // the device opens again
     ASSERT_TRUE(vbmp3_play());
     EXPECT_GE(msUntilStopped(3000), 0);
+}
+
+// Readying the player holds no stream: a caller that then plays nothing (a dropped file that is no
+// sound) leaves no device open, and none comes to be held later.
+TEST_F(Vbmp3, ReadyingThePlayerHoldsNoDevice) {
+    namespace device = platform::audio::device;
+    device::letGo();
+    device::settle();
+    ASSERT_FALSE(device::isOpen());
+    ASSERT_TRUE(vbmp3_init());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < device::kLetGoMs + 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    device::settle();
+    EXPECT_FALSE(device::isOpen());
+    EXPECT_EQ(soundThreads(), QStringList());
 }
 
 // Once nothing sounds the device is let go: no SDL thread is left. A clip opened before plays after,
