@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace art {
@@ -38,6 +39,9 @@ struct Fit {
     // Lines further down as the design gives them (her head's sides where they run straight), each
     // exactly; what a line gains is her hair.
     std::vector<std::pair<int, std::vector<Run>>> lines = {};
+    // What shows where she closes in the background (given her joints and the floor's line), drawn
+    // over it so no patch of it is a flat fill of her contour's colour.
+    std::function<void(QPainter&, const Skeleton&, int floor)> closedIn = {};
 };
 
 constexpr int kBottom = 169;
@@ -356,9 +360,12 @@ void fitTo(QImage& image, const Fit& fit, const Skeleton& body, const QColor& ri
     }
     // Background the figure closes in is shadow, but for the design's holes.
     const std::vector<char> open = openBackground(image);
+    std::vector<char> closed(w * h, 0);
     for (int i = 0; i < w * h; ++i)
-        if (!open[i] && image.pixel(i % w, i / w) == kBlue && !isHole(i % w, i / w))
+        if (!open[i] && image.pixel(i % w, i / w) == kBlue && !isHole(i % w, i / w)) {
             image.setPixel(i % w, i / w, palette::outline.rgb());
+            closed[i] = 1;
+        }
     // The strokes a pixel thick that reach past her drawing are her art carried on.
     QImage mask(image.size(), QImage::Format_Grayscale8);
     for (int y = 0; y < h; ++y)
@@ -366,9 +373,41 @@ void fitTo(QImage& image, const Fit& fit, const Skeleton& body, const QColor& ri
             mask.scanLine(y)[x] = isBlue(image, x, y) ? 0 : 255;
     shadeStrokes(image, mask, drawn, fit.top + 1, kBottom + 1);
     thickenThreads(image, mask, QRect(QPoint(clipLeft, fit.top + 1), QPoint(clipRight - 1, kBottom - 1)));
+    if (fit.closedIn) {
+        QImage layer(image.size(), QImage::Format_ARGB32);
+        layer.fill(Qt::transparent);
+        {
+            QPainter p(&layer);
+            p.setRenderHint(QPainter::Antialiasing);
+            fit.closedIn(p, body, fit.floorLines.empty() ? kBottom : fit.floorLines.front().first);
+        }
+        for (int i = 0; i < w * h; ++i)
+            if (const QRgb over = layer.pixel(i % w, i / w);
+                closed[i] && image.pixel(i % w, i / w) == palette::outline.rgb() && qAlpha(over) >= 128)
+                image.setPixel(i % w, i / w, over | 0xFF000000u);
+    }
     closeContour(image, mask, fit.detached);
     for (const QPoint& p : fit.detached)
         set(image, p.x(), p.y(), palette::amber);
+}
+
+// What her dancing figure closes in: above her waist her hair, falling behind her neck; below it the
+// inner side of her skirt's back, in shade and pleated, down to its hem, and under that her shadow
+// on the floor.
+void hairAndSkirtBehind(QPainter& p, const Skeleton& body, int floor) {
+    const double waist = body.hip.y() - 8, hem = floor - 5;
+    props::hairBehind(p, QRectF(0, 0, 170, waist));
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette::dressShade);
+    p.drawRect(QRectF(0, waist, 170, hem - waist));
+    p.setPen(QPen(palette::dress, 1.4));
+    for (double x = body.hip.x() - 60; x < body.hip.x() + 60; x += 5)
+        p.drawLine(QPointF(x, waist), QPointF(x, hem - 1.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette::outline);
+    p.drawRect(QRectF(0, hem - 1.5, 170, 1.5));
+    p.setBrush(palette::shadow.lighter(160));
+    p.drawRect(QRectF(0, hem, 170, floor + 1 - hem));
 }
 
 // A ribbon from the hand out past the picture's side: it sets the outline's left or right edge
@@ -450,9 +489,9 @@ const std::array<Frame, 5>& framesOf(int dance) {
           120,
           118,
           10,
-          0.875,
-          0,
-          3.5},
+          0.85,
+          1,
+          2.5},
          {24,
           15,
           125,
@@ -616,6 +655,8 @@ Fit frameFit(int dance, int k) {
         fit.floorLines = {{168, {{31, 45}, {56, 57}, {58, 59}, {60, 70}, {71, 100}}}};
     else if (k == 0 && dance == 4)
         fit.floorLines = {{167, {{44, 79}, {83, 97}, {101, 102}, {106, 109}, {114, 117}}}};
+    if ((dance == 3 && (k == 1 || k == 2)) || (dance == 4 && k == 0))
+        fit.closedIn = hairAndSkirtBehind;
     // In the cheer's first frame her headband's ends fly straight out: the lines 26 to 32 from column
     // 26 to 133, its knot's tail rising to line 32 by the frame's side.
     const bool headband = k == 0 && dance == 4;
@@ -704,6 +745,8 @@ QImage danceBody(int dance, int k) {
     const Fit fit = frameFit(dance, drawn);
     Figure f = frameFigure(dance, drawn, fit);
     f.behind.clear(); // the ribbons, which the frame's sides cut by design
+    if (drawn == 0 && dance == 4)
+        f.front.clear(); // the headband, whose knot's tail the frame's side cuts by design
     const QImage body = silhouette([f](QPainter& p) { draw(p, f); }, QSize(170, 170));
     return k > 4
                ? mirroredAbout(body.convertToFormat(QImage::Format_RGB32), axisOf(dance, drawn), 0xFF000000u)

@@ -158,6 +158,7 @@ Figure lowBattery() {
 
 Figure drowsy() {
     Figure f = armsDown();
+    f.offset = QPointF(-3, 0); // her tilted head's right antenna inside the outline's right side
     f.headDrop = 13;
     f.headTilt = 7;
     f.lean = 1.5;
@@ -174,8 +175,12 @@ Figure drowsy() {
 
 Figure asleep() {
     Figure f = armsDown();
+    // Her head, tilted to the right, and its antenna held in, wholly inside the outline's right side;
+    // her skirt still on the cushion.
+    f.offset = QPointF(-5, 0);
+    f.prickRight = -3;
     f.headDrop = 20;
-    f.headTilt = 14;
+    f.headTilt = 12;
     f.lean = 2;
     f.eyes = Eyes::Closed;
     f.mouth = Mouth::Small;
@@ -266,9 +271,6 @@ Figure mailReady() {
     f.left.reach = QPointF(76, 118);
     f.right.reach = QPointF(86, 117);
     f.left.hand = f.right.hand = Hand::Grip;
-    f.front.push_back([](QPainter& p, const Skeleton& s) {
-        props::signalArcs(p, s.headCentre + QPointF(48, -24), -55, 2, 5);
-    });
     f.behind.push_back([](QPainter& p, const Skeleton&) { mailBag(p, 43, 56); });
     return f;
 }
@@ -276,12 +278,15 @@ Figure mailReady() {
 // Leaning out to the right, a hand cupped by the cheek.
 Figure mailPeering() {
     Figure f = armsDown();
+    // Leaning out from further left, her hands with her, so that her right antenna's bead stays
+    // inside the outline's right side.
+    f.offset = QPointF(-8, 0);
     f.lean = 9;
     f.headDrop = 10;
     f.headTilt = 6;
     f.look = 1;
-    f.right.reach = QPointF(112, 92);
-    f.left.reach = QPointF(66, 126);
+    f.right.reach = QPointF(104, 92);
+    f.left.reach = QPointF(58, 126);
     f.behind.push_back([](QPainter& p, const Skeleton&) { mailBag(p, 108, 123); });
     return f;
 }
@@ -311,7 +316,7 @@ Figure mailLooking() {
         QPainterPath bridge;
         bridge.addRect(QRectF(eyes.x() - 6, eyes.y() - 2, 12, 5));
         part(p, bridge, palette::metal, palette::metalShade, 1.6, 0);
-        props::signalArcs(p, s.headCentre + QPointF(46, -21), -60, 3, 5);
+        props::signalArcs(p, s.headCentre + QPointF(38, -21), -65, 3, 5);
         props::sparkle(p, QPointF(132, 30), 4.5, palette::cyan);
     });
     f.behind.push_back([](QPainter& p, const Skeleton&) { mailBag(p, 106, 118); });
@@ -376,7 +381,7 @@ Figure phoneFrame(int k) {
         f.front.push_back([k](QPainter& p, const Skeleton&) {
             props::phone(p, QPointF(118, 78), -18, true);
             if (k == 4) {
-                props::signalArcs(p, QPointF(122, 58), -70, 3, 6);
+                props::signalArcs(p, QPointF(119, 57), -75, 3, 5);
                 props::sparkle(p, QPointF(100, 17), 4.5, palette::cyan);
             }
         });
@@ -411,16 +416,6 @@ std::vector<QPoint> joined(std::initializer_list<std::vector<QPoint>> parts) {
     for (const std::vector<QPoint>& part : parts)
         out.insert(out.end(), part.begin(), part.end());
     return out;
-}
-
-// Her hair behind her neck, in its shade.
-void hairBehind(QPainter& p, QRectF r) {
-    QPainterPath lock;
-    lock.addRect(r);
-    part(p, lock, palette::hairShade, palette::hairShade.darker(112), 0, 2.5);
-    p.setPen(QPen(palette::hairShade.darker(118), 1.2));
-    for (double x = r.left() + 3; x < r.right() - 2; x += 5)
-        p.drawLine(QPointF(x, r.top()), QPointF(x + 2, r.bottom()));
 }
 
 // What each dial-up frame's outline keeps: its box, the tufts on its top line, the floor shadow
@@ -507,7 +502,7 @@ PoseFit phoneFit(int k) {
                     {QRect(35, 117, 35, 42), QRect(93, 119, 37, 43)},
                     8};
         // Between her cheek, her shoulder and the phone: her hair falling behind her neck.
-        fit.closedIn = [](QPainter& p) { hairBehind(p, QRectF(90, 84, 30, 34)); };
+        fit.closedIn = [](QPainter& p) { props::hairBehind(p, QRectF(90, 84, 30, 34)); };
         return fit;
     }
     }
@@ -609,18 +604,19 @@ Figure danceFrame(int k) {
         f.right.reach = QPointF(114, 82);
         f.legLeft.lift = 5;
         f.legLeft.angle = 8;
-        f.front.push_back([](QPainter& p, const Skeleton&) { props::note(p, QPointF(126, 26), 10, true); });
         break;
     case 4: // the turn's end: a kick and a hand up
+        // A little left, her hands with her, so that her right antenna stays inside the frame.
+        f.offset = QPointF(-7, 0);
         f.lean = 5;
         f.headTilt = 6;
         f.look = 0.5;
-        f.left.reach = QPointF(40, 100);
-        f.right.reach = QPointF(116, 78);
+        f.left.reach = QPointF(33, 100);
+        f.right.reach = QPointF(109, 78);
         f.legRight.angle = 22;
         f.legRight.lift = 6;
         f.behind.push_back([](QPainter& p, const Skeleton&) { speaker(p, 44, 58); });
-        f.front.push_back([](QPainter& p, const Skeleton&) { props::note(p, QPointF(112, 24), 16, false); });
+        f.front.push_back([](QPainter& p, const Skeleton&) { props::note(p, QPointF(105, 24), 16, false); });
         break;
     }
     return f;
@@ -1339,11 +1335,32 @@ void powerStrip(QPainter& p) {
     p.drawRoundedRect(QRectF(98, 164, 6, 3), 1, 1);
 }
 
+// At her desk, between her shoulder and the monitor: her hair falling behind her shoulder, and her
+// mug on the desk by the monitor's stand.
+void hairAndMug(QPainter& p) {
+    props::hairBehind(p, QRectF(86, 84, 24, 24));
+    QPainterPath mug;
+    mug.addRoundedRect(QRectF(96.5, 104.5, 10, 14), 1.5, 1.5);
+    QPainterPath handle;
+    handle.addEllipse(QRectF(104, 107.5, 6, 7));
+    part(p, handle, palette::whiteShade, palette::whiteShade, 1.6, 0);
+    part(p, mug, palette::white, palette::whiteShade, 1.6, 2.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette::cyan);
+    p.drawRect(QRectF(97.5, 109, 8, 2.2));
+}
+
 std::function<void(QPainter&)> closedInDrawing(const QString& name) {
     if (name == u"gra3.Image1(4)")
         return chargingPost;
     if (name == u"gra3.Image1(5)")
         return powerStrip;
+    if (name == u"gra2.Image1(5)")
+        return hairAndMug;
+    // Under the board, between its stick and her head: her hair, behind the stick.
+    if (name == u"gra.Image1(6)" || name == u"gra.Image1(7)" || name == u"action.Image1(0)" ||
+        name == u"gra3.Image1(8)" || name == u"gra3.Image1(9)")
+        return [](QPainter& p) { props::hairBehind(p, QRectF(32, 60, 48, 52)); };
     // Between a note's stems over her head: her hair, seen through it.
     if (name == u"gra5.Image1(1)" || name == u"gra5.Image1(2)")
         return [](QPainter& p) {
@@ -1423,7 +1440,40 @@ std::optional<PoseFit> poseFit(const QString& name) {
     return std::nullopt;
 }
 
-// The figure a pose is drawn from: a head that rises above the outline's top sinks to it rather
+// Whether the fitted outline's top runs straight along one line for three columns or more with her
+// drawn above it: her crown (or what she holds up) cut flat.
+bool topCutsHer(const QImage& drawn, const QImage& fitted) {
+    int run = 0, line = -1;
+    for (int x = 0; x < fitted.width(); ++x) {
+        int top = 0;
+        while (top < fitted.height() && !fitted.constScanLine(top)[x])
+            ++top;
+        bool above = false;
+        for (int y = 0; y < top && y < drawn.height() && !above; ++y)
+            above = drawn.constScanLine(y)[x] != 0;
+        run = above && top < fitted.height() && (run == 0 || top == line) ? run + 1 : above ? 1 : 0;
+        line = top;
+        if (run >= 3)
+            return true;
+    }
+    return false;
+}
+
+// Her head sinks a line at a time until the outline's top no longer cuts her crown flat; where
+// sinking does not mend it (what she holds up is cut), she stays as she is.
+Figure sunkUnderTop(const Figure& f, const PoseFit& fit, const QImage& backdrop) {
+    Figure lower = f;
+    for (int step = 0; step <= 6; ++step, lower.headDrop += 1) {
+        Rendered r = render([lower](QPainter& p) { draw(p, lower); }, backdrop);
+        const QImage drawn = r.mask.copy();
+        fitPose(r, fit, backdrop);
+        if (!topCutsHer(drawn, r.mask))
+            return lower;
+    }
+    return f;
+}
+
+// The figure a pose is drawn from: a head that rises above the outline's top sinks under it rather
 // than being cut flat.
 Figure posedFigure(const QString& name, Figure f) {
     const std::optional<PoseFit> fit = poseFit(name);
@@ -1437,7 +1487,25 @@ Figure posedFigure(const QString& name, Figure f) {
         ++top;
     if (top < fit->top)
         f.headDrop += fit->top + 1 - top;
-    return f;
+    return sunkUnderTop(f, *fit, solid(kPose, 0xFF000000u));
+}
+
+// The busy scene's outline: the desk's front is the block she ends on, a pixel shorter on the floor.
+PoseFit deskFit() {
+    PoseFit fit{28, 19, 133, {{40, 53}}, {{159, {43, 121}}, {169, {43, 120}}}, {}, {}, {}, 2};
+    fit.floorShadow = false; // the desk's front
+    fit.topLines = {{{{36, 57}}}, {{{34, 60}}, true}};
+    fit.closedIn = closedInDrawing(u"gra2.Image1(5)"_s);
+    return fit;
+}
+
+Figure deskFigure() {
+    return sunkUnderTop(atDesk(), deskFit(), scenePattern());
+}
+
+// A dial-up frame's figure, her head under its outline's top.
+Figure phoneFigure(int k) {
+    return sunkUnderTop(phoneFrame(k), phoneFit(k), solid(kPose, 0xFF000000u));
 }
 
 // A pose on black, fitted to its outline where it has a fit.
@@ -1454,25 +1522,35 @@ QImage mirrored(const QImage& mask) {
 
 std::vector<PictureRow> buildRows() {
     std::vector<PictureRow> rows;
-    auto pose = [&](const QString& name, const std::function<Figure()>& figure) {
+    // With `boardCut`, her body leaves out what she holds in front, the sign board, whose top edge
+    // the outline's top line cuts by design.
+    auto pose = [&](const QString& name, const std::function<Figure()>& figure, bool boardCut = false) {
         rows.push_back({name, kPose, Backdrop::Black, [figure, name] { return posed(name, figure()); }, false,
-                        [figure, name] { return onBlack(posedFigure(name, figure())).mask; }});
+                        [figure, name, boardCut] {
+                            Figure f = posedFigure(name, figure());
+                            if (boardCut)
+                                f.front.clear();
+                            return onBlack(f).mask;
+                        }});
     };
     auto blinking = [](const std::function<Figure()>& figure, Eyes eyes) {
         return [figure, eyes] { return with(figure(), [eyes](Figure& f) { f.eyes = eyes; }); };
     };
-    pose(u"action.Image1(0)"_s, [] {
-        return with(holdingBoard(), [](Figure& f) {
-            f.eyes = Eyes::Closed;
-            f.light = Light::Amber;
-        });
-    });
+    pose(
+        u"action.Image1(0)"_s,
+        [] {
+            return with(holdingBoard(), [](Figure& f) {
+                f.eyes = Eyes::Closed;
+                f.light = Light::Amber;
+            });
+        },
+        true);
     pose(u"gra.Image1(0)"_s, standing);
     pose(u"gra.Image1(1)"_s, blinking(standing, Eyes::Closed));
     pose(u"gra.Image1(2)"_s, [] { return bowing(0.33); });
     pose(u"gra.Image1(3)"_s, [] { return bowing(1.0); });
-    pose(u"gra.Image1(6)"_s, holdingBoard);
-    pose(u"gra.Image1(7)"_s, blinking(holdingBoard, Eyes::Closed));
+    pose(u"gra.Image1(6)"_s, holdingBoard, true);
+    pose(u"gra.Image1(7)"_s, blinking(holdingBoard, Eyes::Closed), true);
     pose(u"gra.Image1(10)"_s, dozingGesture);
     pose(u"gra.Image1(11)"_s, [] {
         return with(dozingGesture(), [](Figure& f) {
@@ -1494,19 +1572,14 @@ std::vector<PictureRow> buildRows() {
     pose(u"gra2.Image1(0)"_s, mailReady);
     pose(u"gra2.Image1(1)"_s, mailPeering);
     pose(u"gra2.Image1(2)"_s, mailLooking);
-    rows.push_back(
-        {u"gra2.Image1(5)"_s, kPose, Backdrop::Scene,
-         [] {
-             const Figure f = atDesk();
-             Rendered r = render([f](QPainter& p) { draw(p, f); }, scenePattern());
-             // The desk's front is the block she ends on, a pixel shorter on the floor.
-             PoseFit fit{28, 19, 133, {{40, 53}}, {{159, {43, 121}}, {169, {43, 120}}}, {}, {}, {}, 2};
-             fit.floorShadow = false; // the desk's front
-             fit.topLines = {{{{36, 57}}}, {{{34, 60}}, true}};
-             fitPose(r, fit, scenePattern());
-             return r;
-         },
-         false, [] { return onBlack(atDesk()).mask; }});
+    rows.push_back({u"gra2.Image1(5)"_s, kPose, Backdrop::Scene,
+                    [] {
+                        const Figure f = deskFigure();
+                        Rendered r = render([f](QPainter& p) { draw(p, f); }, scenePattern());
+                        fitPose(r, deskFit(), scenePattern());
+                        return r;
+                    },
+                    false, [] { return onBlack(deskFigure()).mask; }});
     rows.push_back(
         {u"gra2.fuki1"_s, {200, 160}, Backdrop::Blue, [] { return balloon(balloon_tables::kBalloon1); }});
     rows.push_back(
@@ -1517,8 +1590,8 @@ std::vector<PictureRow> buildRows() {
         {u"gra2.fuki4"_s, {200, 160}, Backdrop::Blue, [] { return balloon(balloon_tables::kBalloon4); }});
     pose(u"gra3.Image1(4)"_s, plugRaised);
     pose(u"gra3.Image1(5)"_s, plugInHands);
-    pose(u"gra3.Image1(8)"_s, lowBattery);
-    pose(u"gra3.Image1(9)"_s, blinking(lowBattery, Eyes::Closed));
+    pose(u"gra3.Image1(8)"_s, lowBattery, true);
+    pose(u"gra3.Image1(9)"_s, blinking(lowBattery, Eyes::Closed), true);
     for (int i = 1; i <= 9; ++i)
         rows.push_back({QStringLiteral("gra3.ImageList1(%1)").arg(i), {15, 13}, Backdrop::Plain, [i] {
                             return digit(i, false);
@@ -1549,11 +1622,11 @@ std::vector<PictureRow> buildRows() {
     for (int k = 0; k <= 4; ++k)
         rows.push_back({QStringLiteral("gra6.Image1(%1)").arg(k), kPose, Backdrop::Black,
                         [k] {
-                            Rendered r = onBlack(phoneFrame(k));
+                            Rendered r = onBlack(phoneFigure(k));
                             fitPose(r, phoneFit(k), solid(kPose, 0xFF000000u));
                             return r;
                         },
-                        false, [k] { return onBlack(phoneFrame(k)).mask; }});
+                        false, [k] { return onBlack(phoneFigure(k)).mask; }});
     for (int k = 5; k <= 7; ++k)
         rows.push_back({QStringLiteral("gra6.Image1(%1)").arg(k), kPose, Backdrop::Black,
                         [k] {

@@ -35,6 +35,15 @@ void signBoard(QPainter& p, QPointF grip, double drop) {
     p.drawEllipse(QPointF(kBoardFace.right() - 5, kBoardFace.top() - 2), 1.4, 1.4);
 }
 
+void hairBehind(QPainter& p, QRectF r) {
+    QPainterPath lock;
+    lock.addRect(r);
+    part(p, lock, palette::hairShade, palette::hairShade.darker(112), 0, 2.5);
+    p.setPen(QPen(palette::hairShade.darker(118), 1.2));
+    for (double x = r.left() + 3; x < r.right() - 2; x += 5)
+        p.drawLine(QPointF(x, r.top()), QPointF(x + 2, r.bottom()));
+}
+
 void headband(QPainter& p, QRectF band, const QColor& colour) {
     // The tail: a short pennant from under its left end, its tip out by the frame's side.
     QPainterPath tail;

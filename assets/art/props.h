@@ -24,6 +24,9 @@ void lightning(QPainter& p, QPointF c, double size);
 // edge, contour included; a tail of its knot hangs from under its left end.
 void headband(QPainter& p, QRectF band, const QColor& colour);
 
+// Her hair seen behind her neck or a prop, in its shade, its strands falling a little to the right.
+void hairBehind(QPainter& p, QRectF r);
+
 // A Z mark of the given height.
 QPainterPath zPath(QPointF c, double size, double stroke);
 void zMark(QPainter& p, QPointF c, double size);

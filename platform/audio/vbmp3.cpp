@@ -116,13 +116,19 @@ bool vbmp3_openBytes(const QByteArray& bytes, const QString& name, Vbmp3InputInf
         return false;
     if (!recent.chunk || recent.stream != stream) {
         forgetRecent();
+        // A file that will not play (no MP3, too long) leaves the device it opened to be let go:
+        // nothing else would end its stream, and the card could not rest.
         const double seconds = mp3Seconds(stream);
-        if (seconds < 0 || seconds > kMaxSeconds)
+        if (seconds < 0 || seconds > kMaxSeconds) {
+            device::quietened();
             return false;
+        }
         Chunk chunk(Mix_LoadWAV_RW(SDL_RWFromConstMem(stream.constData(), int(stream.size())), 1),
                     ChunkFree());
-        if (!chunk)
+        if (!chunk) {
+            device::quietened();
             return false;
+        }
         recent = {stream, std::move(chunk), seconds};
         device::whenLetGo(forgetRecent);
     }

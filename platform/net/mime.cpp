@@ -14,6 +14,7 @@
 #include <libxml/tree.h>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace platform::mime {
 namespace {
@@ -195,6 +196,61 @@ QByteArray closing(const Open& open) {
     return out;
 }
 
+// What an address text leaves open read as GMime skips a comment, whichever character it starts
+// one at: from a '(', a backslash escapes the next character and nothing else is special, neither
+// quotes nor domain literals. Parsers disagree on where quoted text and literals begin in broken
+// text, and GMime's own parser starts afresh after a ',' or ';' it meets inside what was read as
+// quoted, so no reading of quotes is trusted here: every '(' has to find its ')'.
+struct Unclosed {
+    int parens = 0;         // the ')' still wanted at the end
+    bool backslash = false; // the text ends in a backslash that would escape the next character
+};
+
+Unclosed unclosedAnywhere(const QByteArray& text) {
+    // level[i]: the unescaped '(' less the unescaped ')' up to character i; a comment skipped from
+    // a '(' at p closes at the first q > p where the level falls below level[p].
+    std::vector<int> level(size_t(text.size()));
+    int run = 0;
+    bool escaped = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (escaped)
+            escaped = false;
+        else if (c == '\\')
+            escaped = true;
+        else if (c == '(')
+            ++run;
+        else if (c == ')')
+            --run;
+        level[size_t(i)] = run;
+    }
+    Unclosed out;
+    out.backslash = escaped;
+    int lowest = run; // the lowest level after the character at hand
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (text[i] == '(' && lowest >= level[size_t(i)])
+            out.parens = std::max(out.parens, run - level[size_t(i)] + 1);
+        lowest = std::min(lowest, level[size_t(i)]);
+    }
+    return out;
+}
+
+// What closes an address text whatever GMime reads as quoted: what closes it as read above, and
+// as many ')' as leave no '(' unclosed wherever a comment is begun. Those go inside the quote left
+// open, where they are plain text; where there is none, a ')' past the comments is a stray one,
+// which GMime skips.
+QByteArray safeClosing(const Open& open, const QByteArray& text) {
+    const Unclosed anywhere = unclosedAnywhere(text);
+    QByteArray out;
+    if (open.escaped || anywhere.backslash)
+        out += ' ';
+    if (open.quoted)
+        out += QByteArray(anywhere.parens, ')') + '"';
+    else
+        out += QByteArray(std::max(open.comments, anywhere.parens), ')');
+    return out;
+}
+
 // The name of the address header a line begins, lower-cased; empty for any other line.
 QByteArray addressHeaderName(const QByteArray& line) {
     static const QList<QByteArray> kNames{"from",      "sender",    "reply-to",    "to",
@@ -217,8 +273,9 @@ QByteArray bare(const QByteArray& line) {
 // GMime parses those fields itself while it takes the message apart and loses memory on an
 // address followed by a comment that is never closed; such a field is broken either way. Only the
 // message's own header block is touched, the body's lines never: GMime reads no other block as a
-// message's header (a message inside this one is read on its own, by readBytes).
-QByteArray closeAddressComments(const QByteArray& raw) {
+// message's header (a message inside this one is read on its own, by readBytes). The first From
+// field's value as it came is kept in `from` (its lines joined by CRLF), for it is shown.
+QByteArray closeAddressComments(const QByteArray& raw, QByteArray& from) {
     if (!raw.contains('(') && !raw.contains('"'))
         return raw;
     qsizetype end = 0; // of the header block: where its blank line starts
@@ -236,13 +293,19 @@ QByteArray closeAddressComments(const QByteArray& raw) {
         while (last + 1 < lines.size() &&
                (lines[last + 1].startsWith(' ') || lines[last + 1].startsWith('\t')))
             ++last;
-        if (!addressHeaderName(lines[i]).isEmpty()) {
+        if (const QByteArray name = addressHeaderName(lines[i]); !name.isEmpty()) {
             QByteArray field;
             for (qsizetype k = i; k <= last; ++k)
                 field += bare(lines[k]);
-            if (const Open open = openAt(field.mid(field.indexOf(':') + 1)); open.any()) {
+            if (name == "from" && from.isNull()) {
+                from = bare(lines[i]).mid(lines[i].indexOf(':') + 1);
+                for (qsizetype k = i + 1; k <= last; ++k)
+                    from += "\r\n" + bare(lines[k]);
+            }
+            const QByteArray value = field.mid(field.indexOf(':') + 1);
+            if (const QByteArray close = safeClosing(openAt(value), value); !close.isEmpty()) {
                 QByteArray& tail = lines[last];
-                tail.insert(tail.endsWith('\r') ? tail.size() - 1 : tail.size(), closing(open));
+                tail.insert(tail.endsWith('\r') ? tail.size() - 1 : tail.size(), close);
             }
         }
         i = last;
@@ -250,9 +313,12 @@ QByteArray closeAddressComments(const QByteArray& raw) {
     return lines.join('\n') + raw.mid(end);
 }
 
-QString formatFrom(const QByteArray& raw) {
-    if (raw.trimmed().isEmpty())
+// The sender as shown: the field as it came, its quote or comments left open closed, read by
+// GMime only when nothing can be left open in it, as written otherwise.
+QString formatFrom(const QByteArray& field) {
+    if (field.trimmed().isEmpty())
         return {};
+    const QByteArray raw = field + closing(openAt(field));
     const QByteArray utf8 = asUtf8Header(raw);
     if (!commentsClosed(utf8))
         return decodeHeader(raw);
@@ -486,11 +552,12 @@ Read readBytes(QByteArray raw, QStringList& attachments, int depth);
 
 // The message's texts in its order, each forwarded message in its place under its own From, Date
 // and Subject; a text part with a file name is shown only when the message has no other text.
-Read readMessage(GMimeMessage* message, QStringList& attachments, int depth) {
+// `from` is the From field as it came, or null where GMime holds it as it came.
+Read readMessage(GMimeMessage* message, const QByteArray& from, QStringList& attachments, int depth) {
     GMimeObject* object = GMIME_OBJECT(message);
     Read out;
     out.subject = decodeHeader(rawHeader(object, "Subject"));
-    out.from = formatFrom(rawHeader(object, "From"));
+    out.from = formatFrom(from.isNull() ? rawHeader(object, "From") : from);
     out.date = formatDate(message);
     Items items;
     if (GMimeObject* body = g_mime_message_get_mime_part(message))
@@ -605,7 +672,8 @@ Read readBytes(QByteArray raw, QStringList& attachments, int depth) {
     // GMime keeps header values as C strings, cut at a NUL; a NUL is a blank in every text here,
     // and attachments are never saved, so a blank for it loses nothing.
     raw.replace('\0', ' ');
-    raw = closeAddressComments(endHeaders(raw));
+    QByteArray from;
+    raw = closeAddressComments(endHeaders(raw), from);
     GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size())));
     GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     std::unique_ptr<GMimeParserOptions, OptionsFree> options(g_mime_parser_options_new());
@@ -614,7 +682,7 @@ Read readBytes(QByteArray raw, QStringList& attachments, int depth) {
     GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options.get()));
     if (!message)
         return {};
-    return readMessage(message.get(), attachments, depth);
+    return readMessage(message.get(), from, attachments, depth);
 }
 
 } // namespace
@@ -833,7 +901,7 @@ Message read(const QByteArray& bytes) {
 }
 
 bool commentsClosed(const QByteArray& text) {
-    return !openAt(text).any();
+    return !openAt(text).any() && unclosedAnywhere(text).parens == 0;
 }
 
 } // namespace platform::mime

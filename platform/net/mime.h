@@ -34,11 +34,12 @@ QString decodeHeader(const QByteArray& raw);
 // at <br> and around blocks, cells apart. Without libxml2 the HTML as it stands.
 QString htmlToText(const QString& html);
 
-// Whether every comment and quoted text of an address text is closed, read as GMime's address
-// parser reads it: parentheses outside quoted text, quotes outside comments, a backslash escaping
-// the next character inside either, none of them inside a domain literal. GMime loses memory on some texts with a comment left open (an
-// address with a domain literal before it, or an unclosed quote before that), and such a text is
-// no address list: neither a From that is read nor a recipient list that is sent goes to it then.
+// Whether every comment and quoted text of an address text is closed, read as an address parser
+// reads it (parentheses outside quoted text, quotes outside comments, a backslash escaping the next
+// character inside either, none of them inside a domain literal), and whether every '(' finds its
+// ')' read with no regard to quotes or literals, for parsers differ on those in broken text. GMime
+// loses memory on a text with a comment left open where it reads one, and such a text is no
+// address list: neither a From that is read nor a recipient list that is sent goes to it then.
 bool commentsClosed(const QByteArray& text);
 
 } // namespace platform::mime

@@ -247,23 +247,9 @@ TEST_P(ShapeTest, ShowsHerDrawingToTheOutlinesEdge) {
 // lines, that side cuts her straight (an ear unit, a hand, a foot), however dark the contour drawn
 // along the cut: the pictures alone cannot show it. The top and floor lines the outline keeps
 // (the tufts of her hair, the soles' line) are not sides; the props the boxes cut by design (the
-// dances' ribbons, the melting splash) are not her body.
-//
-// The outlines below still cut her (an ear unit, a bead or the signal arcs by a box side): their
-// pictures are to be drawn with her whole inside, as the others are. Each of them must still be cut,
-// so one that is mended has to leave the list and be held by the check like every other.
-const QSet<QString> kStillCut = {
-    QStringLiteral("RgnCall2.ShapeDance1_4"), QStringLiteral("RgnCall2.ShapeDance1_8"),
-    QStringLiteral("RgnCall3.ShapeDance2_0"), QStringLiteral("RgnCall3.ShapeDance4_0"),
-    QStringLiteral("RgnCall.ShapePose08"),    QStringLiteral("RgnCall.ShapePose09"),
-    QStringLiteral("RgnCall.ShapePose10"),    QStringLiteral("RgnCall.ShapePose11"),
-    QStringLiteral("RgnCall.ShapePose12"),    QStringLiteral("RgnCall2.ShapePose22"),
-};
-
+// dances' ribbons, the cheer's headband, the melting splash) are not her body.
 TEST_P(ShapeTest, NoSideOfTheOutlineCutsHer) {
     const ShapeEntry& s = GetParam();
-    const bool stillCut = kStillCut.contains(s.name);
-    int cuts = 0;
     const Cover cover(s);
     const int columns = std::min(s.windowWidth, s.frameWidth);
     auto in = [&](int x, int y) { return x < columns && cover.in(x, y); };
@@ -292,17 +278,64 @@ TEST_P(ShapeTest, NoSideOfTheOutlineCutsHer) {
                 while (end < s.frameHeight && past[end] && edge[end] == edge[y])
                     ++end;
                 if (end - y >= 3) {
-                    ++cuts;
-                    EXPECT_TRUE(stillCut)
-                        << "her body runs on past the outline's " << (side < 0 ? "left" : "right")
-                        << " side, column " << edge[y] << ", lines " << y << " to " << end - 1;
+                    ADD_FAILURE() << "her body runs on past the outline's " << (side < 0 ? "left" : "right")
+                                  << " side, column " << edge[y] << ", lines " << y << " to " << end - 1;
                 }
                 y = std::max(end, y + 1);
             }
         }
     }
+}
+
+// Nor does the top line flatten her crown: where the outline's top runs straight along one line for
+// three columns or more and her body goes on above it in those columns, the top cuts her (her
+// crown, an antenna's bead, a raised hand), however dark the contour drawn along it. The sign board
+// she holds up, whose top edge the top line cuts by design, is not her body.
+//
+// The bows' outlines still cut her crown by a line or two under the top line and the lines kept
+// under it. Each of them must still be cut, so one that is mended has to leave the list.
+const QSet<QString> kTopStillCuts = {
+    QStringLiteral("RgnCall.ShapePose01"),
+    QStringLiteral("RgnCall.ShapePose02"),
+};
+
+TEST_P(ShapeTest, NoTopLineCutsHer) {
+    const ShapeEntry& s = GetParam();
+    const bool stillCut = kTopStillCuts.contains(s.name);
+    int cuts = 0;
+    const Cover cover(s);
+    const int columns = std::min(s.windowWidth, s.frameWidth);
+    for (const QString& name : s.pictures) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage body = art::unclippedBody(name);
+        if (body.isNull())
+            continue;
+        ASSERT_EQ(body.size(), QSize(s.frameWidth, s.frameHeight));
+        // Each column's topmost pixel of the outline, and whether her body goes on above it.
+        std::vector<int> top(columns, -1);
+        std::vector<char> above(columns, 0);
+        for (int x = 0; x < columns; ++x) {
+            for (int y = 0; y < s.frameHeight && top[x] < 0; ++y)
+                if (cover.in(x, y))
+                    top[x] = y;
+            for (int y = 0; y < top[x]; ++y)
+                above[x] = above[x] || body.constScanLine(y)[x];
+        }
+        for (int x = 0; x < columns;) {
+            int end = x;
+            while (end < columns && above[end] && top[end] == top[x])
+                ++end;
+            if (end - x >= 3) {
+                ++cuts;
+                EXPECT_TRUE(stillCut) << "her body runs on above the outline's top, line " << top[x]
+                                      << ", columns " << x << " to " << end - 1;
+            }
+            x = std::max(end, x + 1);
+        }
+    }
     if (stillCut) {
-        EXPECT_GT(cuts, 0) << "no side cuts her any more: take " << s.name.toStdString() << " off kStillCut";
+        EXPECT_GT(cuts, 0) << "the top cuts her no more: take " << s.name.toStdString()
+                           << " off kTopStillCuts";
     }
 }
 
@@ -399,20 +432,8 @@ std::vector<std::pair<QRect, int>> contourPatches(const ShapeEntry& s, const QSt
     return patches;
 }
 
-// The gaps under her arms and between her legs in these outlines are still a flat patch: they are
-// to be drawn as the others are (her sleeve's shade, the floor's).
-const QSet<QString> kStillFlat = {
-    QStringLiteral("RgnCall.ShapePose05"),    QStringLiteral("RgnCall.ShapePose06"),
-    QStringLiteral("RgnCall2.ShapePose14"),   QStringLiteral("RgnCall2.ShapePose15"),
-    QStringLiteral("RgnCall2.ShapePose16"),   QStringLiteral("RgnCall3.ShapeDance3_1"),
-    QStringLiteral("RgnCall3.ShapeDance3_2"), QStringLiteral("RgnCall3.ShapeDance3_5"),
-    QStringLiteral("RgnCall3.ShapeDance3_6"), QStringLiteral("RgnCall3.ShapeDance4_0"),
-};
-
 TEST_P(ShapeTest, ClosesInNoPatchOfTheContoursColour) {
     const ShapeEntry& s = GetParam();
-    if (kStillFlat.contains(s.name))
-        return;
     constexpr int kMost = 20;
     for (const QString& name : s.pictures) {
         SCOPED_TRACE(name.toStdString());

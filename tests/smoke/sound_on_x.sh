@@ -2,7 +2,8 @@
 # She holds no sound stream while she is silent, with a real sound server (a PulseAudio of the
 # test's own with a null sink): her greeting has its stream, and within a few seconds of its end her
 # stream is gone, the sink rests and no SDL audio thread is left, and so it stays for a while;
-# a dropped file that she only hands to the desktop's opener opens none; her farewell opens it
+# a dropped file that she only hands to the desktop's opener opens none, and an MP3 that will not
+# play ("Open Error") lets go the one its opening took; her farewell opens it
 # again and is heard (the sink's monitor records sound). Started asleep, she
 # rests after her greeting until her falling-asleep clip opens a stream again, kept between clips,
 # unhurried (no balloon goes with it); told to end, her farewell's voice is in step again.
@@ -65,6 +66,28 @@ if [[ -n $drag_source ]]; then
     sleep 3
     [[ -n $(at_rest) ]] ||
         { echo "after a drop that said nothing, sound is held: $(morvik_sink_inputs) streams, threads $(audio_threads)"; exit 1; }
+
+    # An MP3 that will not play ("Open Error"): the device its opening took is let go all the same,
+    # while the box is still up.
+    for _ in $(seq 400); do echo "not an MP3"; done >"$files/broken.mp3"
+    "$drag_source" 40 40 "$files/broken.mp3" >"$SMOKE_WORK/broken.log" 2>&1 &
+    stop_at_exit $!
+    wait_output 50 grep -x ready "$SMOKE_WORK/broken.log" >/dev/null || { echo "the drag source did not start"; exit 1; }
+    xdotool mousemove 60 60 sleep 0.2 mousedown 1 sleep 0.3 mousemove 150 120 sleep 0.2 \
+        mousemove $((wx + 75)) $((wy + 105)) sleep 0.3 mousemove $((wx + 80)) $((wy + 110)) sleep 0.5 mouseup 1
+    # open_error_box: the id of her message box (a window of hers that is not her 150 x 170 window).
+    open_error_box() {
+        local id
+        for id in $(xdotool search --onlyvisible --class morvik 2>/dev/null); do
+            [[ $(xdotool getwindowgeometry "$id" | awk '/Geometry/ {print $2}') != 150x170 ]] && echo "$id" && return
+        done
+    }
+    box=$(wait_output 100 open_error_box) || { echo "no Open Error box for an MP3 that will not play"; exit 1; }
+    expect_rest "with the Open Error box up"
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    xdotool mousemove $((X + WIDTH - 45)) $((Y + HEIGHT - 20)) click 1
+    for _ in $(seq 50); do [[ -z $(open_error_box) ]] && break; sleep 0.1; done
+    [[ -z $(open_error_box) ]] || { echo "the Open Error box did not close"; exit 1; }
 fi
 
 # 終了: her farewell opens the stream again and its clip reaches the sink.

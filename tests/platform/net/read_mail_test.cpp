@@ -129,6 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "a <s@[192.0.2.1]>", "ok\r\n"},
         // A quote inside a domain literal opens nothing: the comment after it is closed.
         BytesCase{"literal_quote", "From: s@[19\".0.2.1] (a\r\nSubject: l\r\n\r\nok\r\n", "l", "a <s@[19\".0.2.1]>", "ok\r\n"},
+        // A quote in the middle of a word, which GMime reads as no quote: the comment after it is
+        // closed all the same, and a text closed only by reading the quote is shown as written.
+        BytesCase{"quote_mid_word", "From::m\";o@[](\r\nSubject: q\r\n\r\nok\r\n", "q", ":m\";o@[](\"", "ok\r\n"},
+        // Comments and parentheses inside quoted names that close are read as ever.
+        BytesCase{"quoted_parens", "From: \"山田 (営業)\" <y@example.jp> (本社)\r\nSubject: q\r\n\r\nok\r\n",
+                  "q", "\"山田 (営業)\" <y@example.jp>", "ok\r\n"},
         // However many blanks stand before the colon.
         BytesCase{"padded_name", "From                    : s@[192.0.2.1] (a\r\nSubject: p\r\n\r\nok\r\n", "p",
                   "a <s@[192.0.2.1]>", "ok\r\n"},
@@ -317,7 +323,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "From: a@example.com\r\nSubject: fwd\r\nContent-Type: message   /rfc822\r\n\r\n"
                   "From: s@[192.0.2.1] (x\r\nSubject: inner\r\n\r\n元の本文\r\n",
                   "fwd", "a@example.com",
-                  "-------- 転送されたメッセージ --------\r\n差出人: x <s@[192.0.2.1]>\r\n件名: inner\r\n\r\n元の本文\r\n"}),
+                  "-------- 転送されたメッセージ --------\r\n差出人: x <s@[192.0.2.1]>\r\n件名: inner\r\n\r\n元の本文\r\n"},
+        BytesCase{"forward_quote_mid_word",
+                  "From: a@example.com\r\nSubject: fwd\r\nContent-Type: message/rfc822\r\n\r\n"
+                  "From: m\";o@[](\r\nTo: q\"; r@[](\r\nCc: x\"y, z@[](\r\nSubject: inner\r\n\r\n元の本文\r\n",
+                  "fwd", "a@example.com",
+                  "-------- 転送されたメッセージ --------\r\n差出人: m\";o@[](\"\r\n件名: inner\r\n\r\n元の本文\r\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // However deep forwards are nested, she shows the first levels and stops.
