@@ -171,7 +171,7 @@ void pointAtSoundFont() {
 bool open(Pace pace) {
     cancelLetGo();
     if (opened) {
-        if (true || pace != Pace::inStep || !unhurried || claims != 0 || !silent())
+        if (pace != Pace::inStep || !unhurried || claims != 0 || !silent())
             return true;
         closeDevice();
     }
