@@ -797,8 +797,16 @@ void shadeAddedHairOn(Canvas& c, const QImage& drawn, int to) {
                     }
                 }
                 // Strands a few pixels apart along the edge, ending where her head's hair takes over.
+                // Under the cut top of a tuft they run on up to it rather than along it, so the lock
+                // reads as hair, not as a frame inside a frame.
+                const bool underTop = e.toward.y() < 0 && 2 * std::abs(e.toward.x()) < -e.toward.y();
+                int across = 99; // to the desktop along the line, beside the tuft's top
+                for (int d = 1; d < 30 && across == 99; ++d)
+                    if (!c.in(p.x() - d, p.y()) || !c.in(p.x() + d, p.y()))
+                        across = d;
                 const bool strand =
-                    (e.d >= 3.5 && e.d < 4.5) || (e.d >= 8 && e.d < 9) || (e.d >= 13 && e.d < 14);
+                    underTop ? across % 5 == 4
+                             : (e.d >= 3.5 && e.d < 4.5) || (e.d >= 8 && e.d < 9) || (e.d >= 13 && e.d < 14);
                 const bool lit = e.d >= 1.5 && e.d < 2.5 && e.toward.x() < 0 && e.toward.y() < 0 &&
                                  p.y() >= top + 2 && p.y() < top + 11 && !shaded;
                 if (shaded)
