@@ -590,8 +590,18 @@ void strokesAsThings(Canvas& c) {
                 for (; end <= to && stroke(end); ++end)
                     already +=
                         filled(c.picture.pixel(at(line, end))) || filled(c.picture.pixel(at(line + 1, end)));
+                // A stroke across her head that tapers to a pixel-thick tip (off an antenna's bead) is
+                // one thing with its tip: the tip's pixels count to its length.
+                auto tip = [&](int j) {
+                    return (in(at(line, j)) != in(at(line + 1, j))) && !in(at(line - 1, j)) &&
+                           !in(at(line + 2, j));
+                };
+                int tail = 0;
+                while (across && line < limits.height() / 3 && end + tail <= to && tip(end + tail) &&
+                       !stroke(end + tail))
+                    ++tail;
                 const int n = end - k;
-                if (n < kShortest || 2 * already >= n) {
+                if (n + tail < kShortest || 2 * already >= n) {
                     k = end;
                     continue;
                 }
@@ -611,13 +621,20 @@ void strokesAsThings(Canvas& c) {
                             side = l;
                         }
                 const QRgb body = deep(art.value_or(palette::hairShade.rgb()));
+                if (tail > 0) // the fill runs along the line its tip goes on on
+                    side = in(at(line + 1, end)) ? 1 : 0;
                 for (int j = 0; j < n; ++j) {
                     const int x = rootFirst ? k + j : end - 1 - j;
-                    const bool point = pointed && j >= n - 2;
+                    const bool point = pointed && j >= n - 2 && tail == 0;
                     c.picture.setPixel(at(line + side, x), point ? contour : body);
                     c.picture.setPixel(at(line + 1 - side, x), contour);
                 }
-                k = end;
+                // Its tip carries its fill on, the last pixel her contour.
+                for (int j = 0; j < tail; ++j)
+                    for (int l : {0, 1})
+                        if (in(at(line + l, end + j)))
+                            c.picture.setPixel(at(line + l, end + j), j + 1 < tail ? body : contour);
+                k = end + tail;
             }
     }
 }
