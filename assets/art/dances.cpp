@@ -373,6 +373,7 @@ void fitTo(QImage& image, const Fit& fit, const Skeleton& body, const QColor& ri
             mask.scanLine(y)[x] = isBlue(image, x, y) ? 0 : 255;
     shadeStrokes(image, mask, drawn, fit.top + 1, kBottom + 1);
     thickenThreads(image, mask, QRect(QPoint(clipLeft, fit.top + 1), QPoint(clipRight - 1, kBottom - 1)));
+    shadeAddedHair(image, mask, drawn, kBottom - 20);
     if (fit.closedIn) {
         QImage layer(image.size(), QImage::Format_ARGB32);
         layer.fill(Qt::transparent);

@@ -34,6 +34,10 @@ std::vector<char> openFromEdge(int w, int h, const std::function<bool(int x, int
 namespace {
 
 const QColor& kShadow = palette::shadow;
+// Her hair where the light from the upper left falls on a lock's edge.
+const QColor kHairLight{0xE6, 0xE2, 0xF5};
+// A strand of her hair: between her hair and its shade, as her fringe's strands show.
+const QColor kHairStrand{0xB2, 0xAB, 0xD8};
 
 struct Canvas {
     QImage& picture;
@@ -586,8 +590,18 @@ void strokesAsThings(Canvas& c) {
                 for (; end <= to && stroke(end); ++end)
                     already +=
                         filled(c.picture.pixel(at(line, end))) || filled(c.picture.pixel(at(line + 1, end)));
+                // A stroke across her head that tapers to a pixel-thick tip (off an antenna's bead) is
+                // one thing with its tip: the tip's pixels count to its length.
+                auto tip = [&](int j) {
+                    return (in(at(line, j)) != in(at(line + 1, j))) && !in(at(line - 1, j)) &&
+                           !in(at(line + 2, j));
+                };
+                int tail = 0;
+                while (across && line < limits.height() / 3 && end + tail <= to && tip(end + tail) &&
+                       !stroke(end + tail))
+                    ++tail;
                 const int n = end - k;
-                if (n < kShortest || 2 * already >= n) {
+                if (n + tail < kShortest || 2 * already >= n) {
                     k = end;
                     continue;
                 }
@@ -607,13 +621,20 @@ void strokesAsThings(Canvas& c) {
                             side = l;
                         }
                 const QRgb body = deep(art.value_or(palette::hairShade.rgb()));
+                if (tail > 0) // the fill runs along the line its tip goes on on
+                    side = in(at(line + 1, end)) ? 1 : 0;
                 for (int j = 0; j < n; ++j) {
                     const int x = rootFirst ? k + j : end - 1 - j;
-                    const bool point = pointed && j >= n - 2;
+                    const bool point = pointed && j >= n - 2 && tail == 0;
                     c.picture.setPixel(at(line + side, x), point ? contour : body);
                     c.picture.setPixel(at(line + 1 - side, x), contour);
                 }
-                k = end;
+                // Its tip carries its fill on, the last pixel her contour.
+                for (int j = 0; j < tail; ++j)
+                    for (int l : {0, 1})
+                        if (in(at(line + l, end + j)))
+                            c.picture.setPixel(at(line + l, end + j), j + 1 < tail ? body : contour);
+                k = end + tail;
             }
     }
 }
@@ -716,6 +737,109 @@ void closeContour(QImage& picture, const QImage& mask, const std::vector<QPoint>
                 (!in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1)) &&
                 std::find(detached.begin(), detached.end(), QPoint(x, y)) == detached.end())
                 picture.setPixel(x, y, palette::outline.rgb());
+}
+
+// Her hair as the fit carries it on past what she was drawn with (a tuft grown down to her head,
+// a lock out to a box side) is drawn as a lock of hers, not as a flat patch of her hair's colour:
+// strands that run along its edge and end at her head, a highlight where the light from the upper
+// left meets it, her hair's shade on its lower right, and her contour only at the desktop.
+void shadeAddedHairOn(Canvas& c, const QImage& drawn, int to) {
+    const int w = c.mask.width(), h = std::min(to, c.mask.height());
+    const QRgb hair = palette::hair.rgb(), contour = palette::outline.rgb();
+    auto added = [&](int x, int y) { return c.in(x, y) && !drawn.constScanLine(y)[x]; };
+    auto inner = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (!c.in(x + dx, y + dy))
+                    return false;
+        return true;
+    };
+    std::vector<char> region(w * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (added(x, y) &&
+                (c.picture.pixel(x, y) == hair || (c.picture.pixel(x, y) == contour && inner(x, y))))
+                region[y * w + x] = 1;
+    std::vector<char> seen(w * h, 0);
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (!region[y0 * w + x0] || seen[y0 * w + x0])
+                continue;
+            std::vector<QPoint> piece{QPoint(x0, y0)};
+            seen[y0 * w + x0] = 1;
+            for (std::size_t i = 0; i < piece.size(); ++i)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QPoint n = piece[i] + QPoint(dx, dy);
+                        if (n.x() >= 0 && n.y() >= 0 && n.x() < w && n.y() < h && region[n.y() * w + n.x()] &&
+                            !seen[n.y() * w + n.x()]) {
+                            seen[n.y() * w + n.x()] = 1;
+                            piece.push_back(n);
+                        }
+                    }
+            if (piece.size() < 40) // a pixel or a thread: the contour and the fill beside it tell it
+                continue;
+            int top = h;
+            for (const QPoint& p : piece)
+                top = std::min(top, p.y());
+            // How far each pixel lies inside the desktop's edge, and which way that edge is.
+            struct Depth {
+                double d;
+                QPoint toward;
+            };
+            auto depth = [&](QPoint p) {
+                Depth best{99, {}};
+                for (int dy = -12; dy <= 12; ++dy)
+                    for (int dx = -12; dx <= 12; ++dx)
+                        if (!c.in(p.x() + dx, p.y() + dy) && std::hypot(dx, dy) < best.d)
+                            best = {std::hypot(dx, dy), QPoint(dx, dy)};
+                return best;
+            };
+            for (const QPoint& p : piece) {
+                const Depth e = depth(p);
+                QColor colour = palette::hair;
+                // Her hair's shade on the side away from the light: what lies down and right of it
+                // is the desktop or another part of her.
+                bool shaded = false;
+                for (int k = 1; k <= 3 && !shaded; ++k) {
+                    const int x = p.x() + k, y = p.y() + k;
+                    if (!c.in(x, y))
+                        shaded = true;
+                    else if (drawn.constScanLine(y)[x]) {
+                        // Another part of her, or her head's own hair the lock lies over, close by.
+                        const QColor under(c.picture.pixel(x, y));
+                        shaded =
+                            (under != palette::hair && under != palette::hairShade && !isDark(under.rgb())) ||
+                            k <= 2;
+                    }
+                }
+                // Strands a few pixels apart along the edge, ending where her head's hair takes over.
+                // Under the cut top of a tuft they run on up to it rather than along it, so the lock
+                // reads as hair, not as a frame inside a frame.
+                const bool underTop = e.toward.y() < 0 && 2 * std::abs(e.toward.x()) < -e.toward.y();
+                int across = 99; // to the desktop along the line, beside the tuft's top
+                for (int d = 1; d < 30 && across == 99; ++d)
+                    if (!c.in(p.x() - d, p.y()) || !c.in(p.x() + d, p.y()))
+                        across = d;
+                const bool strand =
+                    underTop ? across % 5 == 4
+                             : (e.d >= 3.5 && e.d < 4.5) || (e.d >= 8 && e.d < 9) || (e.d >= 13 && e.d < 14);
+                const bool lit = e.d >= 1.5 && e.d < 2.5 && e.toward.x() < 0 && e.toward.y() < 0 &&
+                                 p.y() >= top + 2 && p.y() < top + 11 && !shaded;
+                if (shaded)
+                    colour = strand ? palette::hairShade.darker(112) : palette::hairShade;
+                else if (strand)
+                    colour = kHairStrand;
+                else if (lit)
+                    colour = kHairLight;
+                c.paint(p.x(), p.y(), colour);
+            }
+        }
+}
+
+void shadeAddedHair(QImage& picture, QImage& mask, const QImage& drawn, int to) {
+    Canvas c{picture, mask};
+    shadeAddedHairOn(c, drawn, to);
 }
 
 void fitPose(Rendered& rendered, const PoseFit& fit, const QImage& backdrop) {
@@ -872,6 +996,7 @@ void fitPose(Rendered& rendered, const PoseFit& fit, const QImage& backdrop) {
         c.picture, c.mask,
         QRect(QPoint(fit.left, fit.top + 1),
               QPoint(fit.right - 1, fit.bottom.empty() ? lastLine - 1 : fit.bottom.front().from - 1)));
+    shadeAddedHairOn(c, drawn, fit.bottom.empty() ? h : fit.bottom.front().from - 3);
     if (fit.closedIn)
         drawClosedIn(c, drawn, fit.closedIn);
     closeContour(c.picture, c.mask, fit.detached);

@@ -84,6 +84,10 @@ void shadeStrokes(QImage& picture, QImage& mask, const QImage& drawn, int from, 
 // it leaves in a deep tone, the other her contour.
 void thickenThreads(QImage& picture, QImage& mask, const QRect& limits);
 
+// Her hair as the fit carries it on above line `to` past what `drawn` covers, a flat patch of her
+// hair's colour, is drawn as a lock of hers: strands along its edge, its shade, a highlight.
+void shadeAddedHair(QImage& picture, QImage& mask, const QImage& drawn, int to);
+
 // Where her drawing meets the desktop (a pixel of the mask beside one outside it) it ends in her dark
 // contour: a light pixel there takes the contour's colour. The detached sparkles keep theirs.
 void closeContour(QImage& picture, const QImage& mask, const std::vector<QPoint>& detached = {});

@@ -448,6 +448,91 @@ TEST_P(ShapeTest, ClosesInNoPatchOfTheContoursColour) {
     }
 }
 
+// Where the outline adds to her (a tuft of the top line grown down to her head, a lock out to a
+// side), her hair is drawn as a lock of hers, its strands, shade and highlight, never as a flat
+// patch of her hair's colour: outside her body as drawn, over her face (where the top line's tufts
+// grow down to her crown), no square seven pixels on a side is all of that one colour.
+TEST_P(ShapeTest, DrawsWhatItAddsToHerHairAsLocks) {
+    const ShapeEntry& s = GetParam();
+    const QRgb hair = qRgb(0xC9, 0xC3, 0xE6);
+    constexpr int kSide = 7, kCrown = 50;
+    const Cover cover(s);
+    // The melting frames draw her looped lock over her crown themselves; their fit adds no tuft.
+    if (s.name.startsWith(QStringLiteral("gra4.melt")))
+        GTEST_SKIP();
+    for (const QString& name : s.pictures) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage body = art::unclippedBody(name);
+        if (body.isNull())
+            continue;
+        const QImage p = picture(name);
+        int flat = 0;
+        QRect where;
+        for (int y = 0; y + kSide <= kCrown; ++y)
+            for (int x = 0; x + kSide <= s.windowWidth; ++x) {
+                bool all = true;
+                for (int dy = 0; all && dy < kSide; ++dy)
+                    for (int dx = 0; all && dx < kSide; ++dx)
+                        all = cover.in(x + dx, y + dy) && !body.constScanLine(y + dy)[x + dx] &&
+                              p.pixel(x + dx, y + dy) == hair;
+                if (all) {
+                    ++flat;
+                    where = where.united(QRect(x, y, kSide, kSide));
+                }
+            }
+        EXPECT_EQ(flat, 0) << "a flat patch of her hair's colour where the outline adds to her, x "
+                           << where.left() << "-" << where.right() << ", lines " << where.top() << "-"
+                           << where.bottom();
+    }
+}
+
+// A stroke across her head two pixels thick that tapers to a pixel-thick tip (off an antenna's
+// bead) is one thing with its tip: five pixels or more in all, along at least half of them it
+// shows its fill, not a needle of her contour's colour.
+TEST_P(ShapeTest, DrawsTheStrokesThatTaperOffHerHeadAsThings) {
+    const ShapeEntry& s = GetParam();
+    const Cover cover(s);
+    const int columns = std::min(s.windowWidth, s.frameWidth);
+    auto in = [&](int x, int y) { return x < columns && cover.in(x, y); };
+    auto filled = [](QRgb c) {
+        return std::abs(qRed(c) - qRed(kContour)) + std::abs(qGreen(c) - qGreen(kContour)) +
+                   std::abs(qBlue(c) - qBlue(kContour)) >=
+               60;
+    };
+    for (const QString& name : s.pictures) {
+        SCOPED_TRACE(name.toStdString());
+        if (art::unclippedBody(name).isNull())
+            continue; // not her: the butler's own drawing
+        const QImage p = picture(name);
+        for (int y = 1; y < s.frameHeight / 3; ++y) {
+            auto open = [&](int x) { return !in(x, y - 1) && !in(x, y + 2); };
+            auto thick = [&](int x) { return in(x, y) && in(x, y + 1) && open(x); };
+            auto tip = [&](int x) { return in(x, y) != in(x, y + 1) && open(x); };
+            for (int x = 0; x < columns;) {
+                if (!thick(x)) {
+                    ++x;
+                    continue;
+                }
+                int end = x, shown = 0;
+                auto count = [&](int at) {
+                    shown += (in(at, y) && filled(p.pixel(at, y))) ||
+                             (in(at, y + 1) && filled(p.pixel(at, y + 1)));
+                };
+                for (; end < columns && thick(end); ++end)
+                    count(end);
+                int last = end;
+                for (; last < columns && tip(last); ++last)
+                    count(last);
+                if (last > end && last - x >= 5) {
+                    EXPECT_GE(2 * shown, last - x) << "a needle of her contour's colour from " << x << ","
+                                                   << y << " to " << last - 1 << "," << y + 1;
+                }
+                x = last;
+            }
+        }
+    }
+}
+
 TEST(ShapeNotes, ShowHerHairBetweenTheirStems) {
     // The first dance's frames with a note over her hair, and the box of its stems.
     const struct {
