@@ -20,4 +20,23 @@ wait
 shown=$(cat "$work"/*/shown)
 [[ $(wc -l <<<"$shown") == 4 ]] || { echo "not every server came up:"; cat "$work"/*/xvfb.err; exit 1; }
 [[ $(sort -u <<<"$shown" | wc -l) == 4 ]] || { echo "displays shared: $shown"; exit 1; }
+
+# A server another root started (a chroot or a container sharing this network) holds the numbers
+# free here: its sockets are seen only when ours cannot be made. Ours comes up on another number.
+mkdir "$work/foreign"
+"$private_network" bash -c '
+    unshare -m bash -c "mount -t tmpfs tmpfs /tmp && for n in \$(seq 20 22); do Xvfb :\$n -nolisten tcp 2>/dev/null & done; sleep 20" &
+    foreign=$!
+    sleep 2
+    source "$1/scripts/xvfb.sh"
+    status=0
+    if morvik_xvfb "$2"; then
+        echo "$DISPLAY" >"$2/shown"
+        kill $MORVIK_XVFB
+    else
+        status=1
+    fi
+    pkill -P $foreign 2>/dev/null; kill $foreign 2>/dev/null
+    exit $status' _ "$root" "$work/foreign" || { echo "beside a foreign server, ours did not come up"; exit 1; }
+echo "beside a foreign server: $(cat "$work/foreign/shown")"
 echo ok
