@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -197,8 +198,10 @@ const ReferencesCase references[] = {
 };
 // clang-format on
 
-// The plug-in refuses well within a second. Under AddressSanitizer every byte libxml2 measures is
-// checked too, and measuring up to the bound takes some ten times as long.
+// The plug-in refuses well within a second of its own time (the processor time it spends, which a
+// loaded machine does not stretch; the wall clock may take a few times as long there). Under
+// AddressSanitizer every byte libxml2 measures is checked too, and measuring up to the bound takes
+// some ten times as long.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr qint64 kRefusedWithinMs = 5000;
 #else
@@ -218,12 +221,21 @@ TEST_P(EntityReferences, AreReadOrRefusedWithinASecond) {
     page.close();
     QProcess runner;
     runner.setStandardOutputFile(folder.filePath(QStringLiteral("out")));
+    // What this test's children spent, before and after: the difference is the runner's.
+    auto childrensMs = [] {
+        rusage spent{};
+        getrusage(RUSAGE_CHILDREN, &spent);
+        return qint64(spent.ru_utime.tv_sec + spent.ru_stime.tv_sec) * 1000 +
+               (spent.ru_utime.tv_usec + spent.ru_stime.tv_usec) / 1000;
+    };
+    const qint64 before = childrensMs();
     QElapsedTimer took;
     took.start();
     runner.start(QStringLiteral(RUNNER_FOLDER "/vorla11"),
                  {QStringLiteral(HEADLINE_PLUGIN_FOLDER "/feed11.so"), page.fileName()});
     ASSERT_TRUE(runner.waitForFinished(60000));
     const qint64 ms = took.elapsed();
+    const qint64 cpuMs = childrensMs() - before;
     QFile file(folder.filePath(QStringLiteral("out")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray out = file.readAll();
@@ -231,7 +243,8 @@ TEST_P(EntityReferences, AreReadOrRefusedWithinASecond) {
     if (!c.lines) {
         EXPECT_EQ(runner.exitCode(), 1);
         EXPECT_EQ(out, version + "execute() returns NULL handle.\r\n");
-        EXPECT_LT(ms, kRefusedWithinMs);
+        EXPECT_LT(cpuMs, kRefusedWithinMs);
+        EXPECT_LT(ms, 4 * kRefusedWithinMs);
         return;
     }
     EXPECT_EQ(runner.exitCode(), 0);
