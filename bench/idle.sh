@@ -7,9 +7,9 @@
 # rows: awake; asleep (started so with MORVIK_ASLEEP: she says her falling-asleep clip every 3 s);
 # awake with SDL's silent driver (SDL_AUDIODRIVER=dummy), as on a machine without sound; an earlier
 # revision's awake and asleep. Prints CPU of one core, RSS, context switches and wake-ups
-# (of every thread that ran meanwhile, those that ended too: each is looked at every 100 ms)
 # (the voluntary ones: a thread that slept woke; the others are preemptions, which the machine's load
-# decides) of all threads per second over SECONDS (30) after a settle (SETTLE, 15 s: her bow and the
+# decides) of all threads (those that ended meanwhile too: each is looked at every 100 ms) per
+# second over SECONDS (30) after a settle (SETTLE, 15 s: her bow and the
 # greeting's clip are over by then, so she is at rest), her wake-ups by thread, the system calls she
 # makes in STRACE_SECONDS (10; strace -c -f), and how fast her window maps after exec beside a bare
 # Qt window of the same size (median of MAP_RUNS, 5), with a session bus as every desktop has one
