@@ -8,7 +8,8 @@
 # awake with SDL's silent driver (SDL_AUDIODRIVER=dummy), as on a machine without sound; an earlier
 # revision's awake and asleep. Prints CPU of one core, RSS, context switches and wake-ups
 # (the voluntary ones: a thread that slept woke; the others are preemptions, which the machine's load
-# decides) of all threads per second over SECONDS (30) after a settle (SETTLE, 15 s: her bow and the
+# decides) of all threads (those that ended meanwhile too: each is looked at every 100 ms) per
+# second over SECONDS (30) after a settle (SETTLE, 15 s: her bow and the
 # greeting's clip are over by then, so she is at rest), her wake-ups by thread, the system calls she
 # makes in STRACE_SECONDS (10; strace -c -f), and how fast her window maps after exec beside a bare
 # Qt window of the same size (median of MAP_RUNS, 5), with a session bus as every desktop has one
@@ -123,10 +124,6 @@ sink() { # sink NAME FUNCTION: runs morvik_sink_state or morvik_sink_inputs on N
 # CPU time in nanoseconds, summed over the threads (schedstat); clock ticks of 10 ms were too coarse
 # for programs that use a few of them in half a minute.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
-switches() { # switches PID [voluntary_]: the context switches of its threads, all or the voluntary ones
-    cat /proc/"$1"/task/*/status 2>/dev/null |
-        awk -v only="${2:-}" '/ctxt_switches/ && (only == "" || $1 == only "ctxt_switches:") {s += $2} END {print s + 0}'
-}
 rss_mb() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
 
 earlier_asleep=()
@@ -147,16 +144,49 @@ start qt_tick "$MORVIK_BUILD/bench/bare_window" --tick
 label_of[qt_tick]="bare Qt window, empty 100 ms timer"
 label() { echo "${label_of[$1]:-$1}"; } # label NAME: the program's name in the tables
 sleep "$settle"
-declare -A t0 s0 v0 cpu wakes rss
+# Her threads come and go (asleep, SDL's mixing thread ends with each letting go of the device), and
+# a thread that ended takes its figures with it: the threads of each program are looked at every
+# 100 ms while they rest, and each one counts from its first look (or its start) to its last.
+cat >"$work/sampler.py" <<'PY'
+import glob, os, signal, sys, time
+pids = sys.argv[1:]
+first, last = {}, {}
+def look():
+    for pid in pids:
+        for task in glob.glob(f"/proc/{pid}/task/*"):
+            try:
+                comm = open(task + "/comm").read().strip()
+                ns = int(open(task + "/schedstat").read().split()[0])
+                status = dict(l.split(":", 1) for l in open(task + "/status") if "ctxt_switches" in l)
+            except (OSError, ValueError, IndexError):
+                continue
+            vol, invol = int(status["voluntary_ctxt_switches"]), int(status["nonvoluntary_ctxt_switches"])
+            key = (pid, os.path.basename(task))
+            first.setdefault(key, (comm, ns, vol, invol) if not started else (comm, 0, 0, 0))
+            last[key] = (comm, ns, vol, invol)
+started = False
+look()
+started = True
+stop = []
+signal.signal(signal.SIGTERM, lambda *_: stop.append(1))
+while not stop:
+    time.sleep(0.1)
+    look()
+look()
+for (pid, tid), (comm, ns, vol, invol) in last.items():
+    _, ns0, vol0, invol0 = first[(pid, tid)]
+    print(pid, tid, comm.replace(" ", "_"), ns - ns0, vol - vol0, vol + invol - vol0 - invol0)
+PY
+declare -A cpu wakes rss
+looked=()
 for name in "${programs[@]}"; do
     p=$(eval echo "\$pid_$name")
     [[ -d /proc/$p ]] || { echo "$name did not stay up: $(tail -n 3 "$work/$name.log")" >&2; exit 1; }
-    t0[$name]=$(cpu_ns "$p") s0[$name]=$(switches "$p") v0[$name]=$(switches "$p" voluntary_)
+    looked+=("$p")
 done
-declare -A tw0
-for task in /proc/"$pid_morvik"/task/* /proc/"$pid_morvik_asleep"/task/*; do
-    tw0[${task##*/}]=$(awk '/ctxt_switches/ {s += $2} END {print s + 0}' "$task/status")
-done
+python3 "$work/sampler.py" "${looked[@]}" >"$work/threads" &
+sampler=$!
+pids+=("$sampler")
 # The sinks of her programs and oneko's, once a second while they rest.
 sounding=(morvik morvik_asleep morvik_dummy "${earlier[@]}" "${earlier_asleep[@]}")
 # What her stream costs the sound server too: a desktop pays for it beside her own CPU.
@@ -170,14 +200,17 @@ while (($(date +%s%N) - began < seconds * 1000000000)); do
     sleep 1
     for name in "${served[@]}"; do states[$name]+="$(sink "$name" morvik_sink_state) "; done
 done
+kill -TERM "$sampler"
+wait "$sampler" || true
+# of PID [cpu|switches|wakes]: what its threads did while they rested (nanoseconds, counts)
+of() { awk -v p="$1" -v f="$2" '$1 == p {s += (f == "cpu" ? $4 : f == "wakes" ? $5 : $6)} END {printf "%.0f", s}' "$work/threads"; }
 printf '\nAt rest, %s s after a %s s settle:\n\n' "$seconds" "$settle"
 printf '| program | CPU of one core | RSS | context switches/s | wake-ups/s |\n|---|---|---|---|---|\n'
 for name in "${programs[@]}"; do
     p=$(eval echo "\$pid_$name")
     [[ -n ${elapsed:-} ]] || elapsed=$(awk -v ns=$(($(date +%s%N) - began)) 'BEGIN {printf "%.3f", ns / 1e9}')
-    t=$(cpu_ns "$p") s=$(switches "$p") v=$(switches "$p" voluntary_)
-    cpu[$name]=$((t - t0[$name])) wakes[$name]=$((v - v0[$name])) rss[$name]=$(rss_mb "$p")
-    awk -v n="$(label "$name")" -v dt="${cpu[$name]}" -v ds=$((s - s0[$name])) -v dv="${wakes[$name]}" -v sec="$elapsed" \
+    cpu[$name]=$(of "$p" cpu) wakes[$name]=$(of "$p" wakes) rss[$name]=$(rss_mb "$p")
+    awk -v n="$(label "$name")" -v dt="${cpu[$name]}" -v ds="$(of "$p" switches)" -v dv="${wakes[$name]}" -v sec="$elapsed" \
         -v rss="${rss[$name]}" \
         'BEGIN {printf "| %s | %.3f%% | %s MB | %.1f | %.1f |\n", n, 100 * dt / 1e9 / sec, rss, ds / sec, dv / sec}'
 done
@@ -201,11 +234,11 @@ done
 
 for name in morvik morvik_asleep; do
     printf '\nWake-ups of %s by thread (context switches/s):\n\n| thread | /s |\n|---|---|\n' "$(label "$name")"
-    for task in /proc/"$(eval echo "\$pid_$name")"/task/*; do
-        now=$(awk '/ctxt_switches/ {s += $2} END {print s + 0}' "$task/status")
-        awk -v n="$(cat "$task/comm")" -v d=$((now - ${tw0[${task##*/}]:-0})) -v sec="$elapsed" \
-            'BEGIN {printf "| %s | %.1f |\n", n, d / sec}'
-    done
+    # The threads of one name together (one that ended and its successor), in the order they started.
+    awk -v p="$(eval echo "\$pid_$name")" -v sec="$elapsed" '$1 == p {
+            if (!($3 in d)) order[n++] = $3
+            d[$3] += $6
+        } END {for (i = 0; i < n; i++) printf "| %s | %.1f |\n", order[i], d[order[i]] / sec}' "$work/threads"
 done
 
 printf '\nSystem calls of morvik in %s s at rest (strace -c -f):\n\n' "$strace_seconds"

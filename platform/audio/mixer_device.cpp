@@ -237,7 +237,7 @@ void quietened() {
         letGoTimer->setSingleShot(true);
         QObject::connect(letGoTimer, &QTimer::timeout, [] { letGo(); });
     }
-    letGoTimer->start(kLetGoMs);
+    letGoTimer->start(unhurried ? kUnhurriedLetGoMs : kLetGoMs);
 }
 
 void letGo() {

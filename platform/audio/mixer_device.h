@@ -24,9 +24,12 @@ enum User : unsigned { kSequencer = 2 };
 inline constexpr int kClipChannel = 0;
 
 // How long the device stays open after the last sound has ended: longer than a sound server takes
-// to play what it was given, and than the pause between her clips while she sleeps (a new stream
-// costs more than the pause), short enough that the card rests within moments of her last word.
+// to play what it was given, short enough that the card rests within moments of her last word.
 inline constexpr int kLetGoMs = 1000;
+// The same for a device opened unhurried: asleep, the pause between the end of one clip and the
+// next is up to 2 s, and a device let go and opened again in it cost her more (a new stream and
+// thread, the clip decoded again) than one kept.
+inline constexpr int kUnhurriedLetGoMs = 2500;
 
 // How soon a sound started on the device must be heard.
 enum class Pace {
@@ -53,7 +56,7 @@ bool acquire(User user);
 void release(User user);
 
 // Said after a sound was halted or has ended: once nothing sounds and nobody holds the device, it
-// is let go kLetGoMs later.
+// is let go kLetGoMs later (kUnhurriedLetGoMs for an unhurried device).
 void quietened();
 
 // Lets the device go now when nothing sounds and nobody holds it (the end of kLetGoMs). The closing

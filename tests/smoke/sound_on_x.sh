@@ -116,8 +116,9 @@ for _ in $(seq 100); do
 done
 grep -q ' play temp6\.mp3' "$MORVIK_TRACE" || { echo "asleep, she said nothing"; exit 1; }
 wait_output 30 streams >/dev/null || { echo "no stream for her falling-asleep clip"; exit 1; }
-sleep 4
-[[ $(grep -c ' play temp6\.mp3' "$MORVIK_TRACE") -ge 2 ]] || { echo "asleep, her clip was not said again"; exit 1; }
+# Over four of her clips: the pause after each is shorter than the device is kept.
+sleep 10
+[[ $(grep -c ' play temp6\.mp3' "$MORVIK_TRACE") -ge 4 ]] || { echo "asleep, her clip was not said again"; exit 1; }
 [[ -n $(streams) ]] || { echo "asleep, the stream was let go between her clips"; exit 1; }
 # Her greeting's device was in step with its balloon; asleep, with no balloon, it is unhurried.
 [[ $(grep -o 'sound device [a-z ]*' "$MORVIK_TRACE" | tr '\n' ,) == "sound device in step,sound device unhurried," ]] ||

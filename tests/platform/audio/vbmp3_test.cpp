@@ -325,3 +325,38 @@ TEST_F(Vbmp3, TheDeviceGoesOnceSilentAndComesBackForTheNextClip) {
 }
 
 } // namespace
+
+namespace {
+
+// Once the last clip has ended the device is kept for its pace's while, then let go: asleep, an
+// unhurried device stays through the pause before her next clip (3 s after the last began).
+TEST_F(Vbmp3, TheDeviceIsKeptForItsPacesWhileAfterTheLastClip) {
+    namespace device = platform::audio::device;
+    const struct {
+        Vbmp3Pace pace;
+        int keptMs;
+    } cases[] = {{Vbmp3Pace::inStep, device::kLetGoMs}, {Vbmp3Pace::unhurried, device::kUnhurriedLetGoMs}};
+    const QString path = write(QStringLiteral("temp6.mp3"), tone());
+    const auto idle = [](qint64 untilMs, const QElapsedTimer& since) {
+        while (since.elapsed() < untilMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pace == Vbmp3Pace::inStep ? "in step" : "unhurried");
+        device::letGo();
+        device::settle();
+        ASSERT_TRUE(vbmp3_open(path, nullptr, c.pace));
+        ASSERT_TRUE(vbmp3_play());
+        ASSERT_GE(msUntilStopped(3000), 0);
+        QElapsedTimer ended;
+        ended.start();
+        idle(c.keptMs - 300, ended);
+        EXPECT_TRUE(device::isOpen()) << "let go before its while";
+        idle(c.keptMs + 500, ended);
+        device::settle();
+        EXPECT_FALSE(device::isOpen()) << "kept after its while";
+        EXPECT_EQ(soundThreads(), QStringList());
+    }
+}
+
+} // namespace
