@@ -39,7 +39,7 @@ morvik_xvfb() {
             export DISPLAY=:$(<"$dir/display")
             return 0
         fi
-        wait "$MORVIK_XVFB" 2>/dev/null
+        wait "$MORVIK_XVFB" 2>/dev/null || true
         grep -q 'server already running' "$dir/xvfb.err" || break
         held+=("$fd")
     done

@@ -25,7 +25,8 @@ shown=$(cat "$work"/*/shown)
 # free here: its sockets are seen only when ours cannot be made. Ours comes up on another number.
 mkdir "$work/foreign"
 "$private_network" bash -c '
-    unshare -m bash -c "mount -t tmpfs tmpfs /tmp && for n in \$(seq 20 22); do Xvfb :\$n -nolisten tcp 2>/dev/null & done; sleep 20" &
+    # A namespace of processes of its own, so that its servers all end with it.
+    unshare -m -p --fork --kill-child bash -c "mount -t tmpfs tmpfs /tmp && for n in \$(seq 20 22); do Xvfb :\$n -nolisten tcp 2>/dev/null & done; sleep 20" &
     foreign=$!
     sleep 2
     source "$1/scripts/xvfb.sh"
@@ -36,7 +37,8 @@ mkdir "$work/foreign"
     else
         status=1
     fi
-    pkill -P $foreign 2>/dev/null; kill $foreign 2>/dev/null
+    kill $foreign 2>/dev/null
+    wait $foreign 2>/dev/null || true
     exit $status' _ "$root" "$work/foreign" || { echo "beside a foreign server, ours did not come up"; exit 1; }
 echo "beside a foreign server: $(cat "$work/foreign/shown")"
 echo ok
