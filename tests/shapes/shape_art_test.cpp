@@ -241,6 +241,18 @@ TEST_P(ShapeTest, ShowsHerDrawingToTheOutlinesEdge) {
     }
 }
 
+// Calls check with her body drawn unclipped, for each picture of an outline that is of her.
+template <typename Check> void forEachBody(const ShapeEntry& s, Check check) {
+    for (const QString& name : s.pictures) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage body = art::unclippedBody(name);
+        if (body.isNull())
+            continue;
+        ASSERT_EQ(body.size(), QSize(s.frameWidth, s.frameHeight));
+        check(body);
+    }
+}
+
 // No side of the outline cuts her. Her body is drawn again from the picture's own Figure values,
 // with the props she holds but before any box or fit touches it; where a side of the outline runs
 // straight down, the same column for three lines or more, and her body goes on past it on those
@@ -253,12 +265,7 @@ TEST_P(ShapeTest, NoSideOfTheOutlineCutsHer) {
     const Cover cover(s);
     const int columns = std::min(s.windowWidth, s.frameWidth);
     auto in = [&](int x, int y) { return x < columns && cover.in(x, y); };
-    for (const QString& name : s.pictures) {
-        SCOPED_TRACE(name.toStdString());
-        const QImage body = art::unclippedBody(name);
-        if (body.isNull())
-            continue;
-        ASSERT_EQ(body.size(), QSize(s.frameWidth, s.frameHeight));
+    forEachBody(s, [&](const QImage& body) {
         // For each side, each line's outermost pixel of the outline, and whether her body goes on
         // past it on that line.
         for (const int side : {-1, 1}) {
@@ -284,7 +291,7 @@ TEST_P(ShapeTest, NoSideOfTheOutlineCutsHer) {
                 y = std::max(end, y + 1);
             }
         }
-    }
+    });
 }
 
 // Nor does the top line flatten her crown: where the outline's top runs straight along one line for
@@ -305,12 +312,7 @@ TEST_P(ShapeTest, NoTopLineCutsHer) {
     int cuts = 0;
     const Cover cover(s);
     const int columns = std::min(s.windowWidth, s.frameWidth);
-    for (const QString& name : s.pictures) {
-        SCOPED_TRACE(name.toStdString());
-        const QImage body = art::unclippedBody(name);
-        if (body.isNull())
-            continue;
-        ASSERT_EQ(body.size(), QSize(s.frameWidth, s.frameHeight));
+    forEachBody(s, [&](const QImage& body) {
         // Each column's topmost pixel of the outline, and whether her body goes on above it.
         std::vector<int> top(columns, -1);
         std::vector<char> above(columns, 0);
@@ -332,7 +334,7 @@ TEST_P(ShapeTest, NoTopLineCutsHer) {
             }
             x = std::max(end, x + 1);
         }
-    }
+    });
     if (stillCut) {
         EXPECT_GT(cuts, 0) << "the top cuts her no more: take " << s.name.toStdString()
                            << " off kTopStillCuts";
