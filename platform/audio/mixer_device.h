@@ -17,6 +17,8 @@
 // The device mixes MP3 clips on kClipChannel; MIDI songs use the mixer's single music stream, whose
 // current user is musicOwner (a token the sequencer sets, so it can tell that its song still plays).
 // GUI thread only.
+#include "vbmp3.h"
+
 namespace platform::audio::device {
 
 enum User : unsigned { kSequencer = 2 };
@@ -31,17 +33,10 @@ inline constexpr int kLetGoMs = 1000;
 // thread, the clip decoded again) than one kept.
 inline constexpr int kUnhurriedLetGoMs = 2500;
 
-// How soon a sound started on the device must be heard.
-enum class Pace {
-    // At once (within the usual buffer): a clip that goes with a balloon or a pose, a song.
-    inStep,
-    // It may wait behind the silence queued before it, up to twice as long: asleep, where no balloon
-    // goes with her clip. The device opens with a buffer twice as long, and its mixing thread wakes
-    // half as often while it is held between her clips.
-    unhurried,
-    // In step when the device has to be opened; an unhurried device that is open already is kept.
-    eitherWay,
-};
+// How soon a sound started on the device must be heard: the clip player's pace (vbmp3.h). An
+// unhurried device opens with a buffer twice as long, so its mixing thread wakes half as often while
+// it is held between her clips; eitherWay opens in step but keeps an unhurried device that is open.
+using Pace = Vbmp3Pace;
 
 // Opens the device unless it is open; a let-go that was coming is called off. An unhurried device
 // that is open and silent (nothing sounds, no claim) is opened anew in step for an inStep sound;

@@ -54,17 +54,6 @@ struct Clip {
     device::Pace pace = device::Pace::inStep;
 };
 
-device::Pace paceOf(Vbmp3Pace pace) {
-    switch (pace) {
-    case Vbmp3Pace::unhurried:
-        return device::Pace::unhurried;
-    case Vbmp3Pace::eitherWay:
-        return device::Pace::eitherWay;
-    case Vbmp3Pace::inStep:
-        break;
-    }
-    return device::Pace::inStep;
-}
 std::unique_ptr<Clip> clip;
 
 bool playing() {
@@ -111,7 +100,7 @@ bool vbmp3_openBytes(const QByteArray& bytes, const QString& name, Vbmp3InputInf
     auto next = std::make_unique<Clip>();
     next->riff = tags::readRiff(bytes);
     const QByteArray& stream = next->riff.form == "RMP3" ? next->riff.data : bytes;
-    next->pace = paceOf(pace);
+    next->pace = pace;
     if (stream.isEmpty() || !device::open(next->pace))
         return false;
     if (!recent.chunk || recent.stream != stream) {
