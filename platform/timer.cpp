@@ -112,9 +112,13 @@ private:
             return false;
         }
         // The program's own drawing (a picture or an outline shown by a handler is laid out and
-        // painted from events of its own), the heartbeat's wake-up and the end of a pause tell
-        // nothing of the world a poller looks at: a blink at rest must not wake them all.
+        // painted from events of its own, and the window system exposes a window cut anew), the
+        // heartbeat's wake-up, the end of a pause and what a herald is told tell nothing of the
+        // world a poller looks at: a blink at rest, or her sleeping poses and clip, must not wake
+        // them all.
         bool news(const QObject* receiver, const QEvent* event) const {
+            if (std::find(heralds.begin(), heralds.end(), receiver) != heralds.end())
+                return false;
             switch (event->type()) {
             case QEvent::Timer:
                 return receiver != beat && !pace::pauseTimer(receiver);
@@ -123,6 +127,7 @@ private:
             case QEvent::UpdateLater:
             case QEvent::LayoutRequest:
             case QEvent::DynamicPropertyChange:
+            case QEvent::Expose:
                 return false;
             default:
                 return true;
@@ -138,17 +143,24 @@ private:
     // schedule.
     void stir() {
         resting_ = 0;
-        const qint64 t = now();
         for (Timer* timer : timers_) {
-            if (!timer || !timer->resting_)
-                continue;
-            timer->resting_ = false;
-            if (timer->due_ <= t)
-                timer->due_ += ((t - timer->due_) / timer->interval_ + 1) * timer->interval_;
+            if (timer && timer->resting_)
+                awaken(*timer);
         }
         arm();
     }
 
+public:
+    static void awaken(Timer& timer) {
+        timer.resting_ = false;
+        const qint64 t = now();
+        if (timer.due_ <= t)
+            timer.due_ += ((t - timer.due_) / timer.interval_ + 1) * timer.interval_;
+    }
+
+    static std::vector<const QObject*> heralds;
+
+private:
     // A system timer may fire a little before the millisecond it was set for.
     static constexpr qint64 kEarlyMs = 2;
 
@@ -200,6 +212,22 @@ private:
 };
 
 thread_local Heartbeat* Heartbeat::current = nullptr;
+std::vector<const QObject*> Heartbeat::heralds;
+
+void Timer::wake() {
+    if (!resting_)
+        return;
+    resting_ = false;
+    due_ = Heartbeat::now();
+    Heartbeat::of().arm();
+}
+
+void Timer::herald(const QObject* herald) {
+    if (std::find(Heartbeat::heralds.begin(), Heartbeat::heralds.end(), herald) != Heartbeat::heralds.end())
+        return;
+    Heartbeat::heralds.push_back(herald);
+    QObject::connect(herald, &QObject::destroyed, [herald] { std::erase(Heartbeat::heralds, herald); });
+}
 
 Timer::Timer(QObject* parent, int interval, bool enabled) : QObject(parent), interval_(interval) {
     Heartbeat::of().add(this);

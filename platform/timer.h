@@ -36,13 +36,22 @@ public:
     // something happens. The timer then rests after this tick: Enabled and Interval stay as they
     // are, but it does not tick until the thread handles an event (input, a window's, a D-Bus
     // signal, a watched file's change, one sent by another timer's handler; not the painting and
-    // layout of what a handler showed, nor the end of one of its pauses), after which it ticks
+    // layout of what a handler showed, nor the exposure of a window that follows it, nor the end of
+    // one of its pauses, nor what a herald is told), after which it ticks
     // again on its own schedule. So a rested poller's ticks that are skipped are the ticks at
     // which nothing could have changed. It does not rest when an event came while its handler ran,
     // or when the handler looked at something whose change nothing will announce
     // (platform/quiet.h). Timers rest only on the application's main thread.
     void rest() { restAsked_ = true; }
     bool resting() const { return resting_; }
+    // Wakes this timer alone, when it rests: it ticks at once (in the same wake-up of the thread),
+    // then on its schedule. For news that only it waits for, told through a herald (below), which
+    // wakes no other timer.
+    void wake();
+    // The events sent to herald are news to no resting timer: it carries the program's own news (a
+    // clip of hers ended, her sound device let go), and wakes the timers that wait for it itself.
+    // The herald is known as one until it is destroyed.
+    static void herald(const QObject* herald);
 
     // The beat to which timers of whole-beat intervals keep.
     static constexpr int kBeatMs = 100;

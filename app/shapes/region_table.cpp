@@ -55,11 +55,15 @@ void ApplyShape(QWidget* window, RegionTable table, const char* name) {
     if (!window)
         return;
     const QRegion region = builtRegion(table);
+    const QRegion old = window->mask();
     // The outline she already has: nothing to send to the X server, nothing to paint again.
-    if (window->mask() == region)
+    if (old == region)
         return;
     window->setMask(region);
-    window->update();
+    // A window is painted within its outline alone: what the new one uncovers was never painted (or
+    // holds an earlier picture), and the rest is on the screen already. Her sleeping poses uncover
+    // and cover only the marks over her head, and paint those alone.
+    window->update(old.isEmpty() ? QRegion(window->rect()) : region - old);
 }
 
 } // namespace RgnCall

@@ -117,6 +117,9 @@ void TalkService::ShowEditor() {
 void TalkService::vbmp3_init() {
     ::vbmp3_init();
 }
+void TalkService::vbmp3_wakeAtEnd(platform::Timer& watcher) {
+    ::vbmp3_wakeAtEnd(&watcher);
+}
 int TalkService::vbmp3_getState() {
     return ::vbmp3_getState();
 }

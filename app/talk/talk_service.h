@@ -25,6 +25,7 @@ public:
     void FarewellTalk() override;
     void ShowEditor() override;
     void vbmp3_init() override;
+    void vbmp3_wakeAtEnd(platform::Timer& watcher) override;
     int vbmp3_getState() override;
     void vbmp3_close() override;
     void vbmp3_free() override;

@@ -42,7 +42,7 @@ bool keptFor(const QString& voiceId) {
 
 // Opens flag.VoicePath: asleep, the clip just written is kept, and the kept one is opened from
 // memory. A clip without a balloon said asleep is unhurried: nothing is shown with it, and the
-// device then wakes half as often between her clips. Said awake, it plays on whichever device is
+// device then wakes a sixth as often between her clips. Said awake, it plays on whichever device is
 // open (the first words she says as she wakes need not wait for a new one); a balloon's clip
 // stays in step with its balloon.
 void openVoice(bool balloon) {

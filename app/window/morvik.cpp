@@ -355,7 +355,10 @@ bool morvik::Form_Load() {
     flag::state.PowerState = QStringLiteral("1");
     flag::state.IdleCount = firstIdleCount();
     step("start-up: tray icon", [this] { Trei::TrayIcon(QIcon(Picture1), Trei::kStartTip, 0); });
-    step("start-up: vbmp3_init", [] { services::talk().vbmp3_init(); });
+    step("start-up: vbmp3_init", [this] {
+        services::talk().vbmp3_init();
+        services::talk().vbmp3_wakeAtEnd(Timer7);
+    });
     step("start-up: say the greeting", [&] {
         speak::state.TalkText =
             firstRun ? QStringLiteral("はじめましてマスター\r\nこれからよろしくお願いします")

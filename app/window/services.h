@@ -7,6 +7,10 @@
 #include <functional>
 #include <memory>
 
+namespace platform {
+class Timer;
+}
+
 class QMimeData;
 class QObject;
 class QWidget;
@@ -52,6 +56,8 @@ public:
     virtual void ShowEditor() {}      // the talk-table editor
     // The MP3 library.
     virtual void vbmp3_init() {}
+    // The watcher that rests until a clip's end is woken then (and no other resting timer is).
+    virtual void vbmp3_wakeAtEnd(platform::Timer& watcher) { (void)watcher; }
     virtual int vbmp3_getState() { return 0; } // 0 stopped, otherwise playing or paused
     virtual void vbmp3_close() {}
     virtual void vbmp3_free() {}

@@ -1,6 +1,7 @@
 #include "mixer_device.h"
 
 #include "platform/pace.h"
+#include "platform/timer.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -36,11 +38,27 @@ namespace {
 // the same 186 ms gave no clear gain: the requests follow the buffer's duration, not its bytes, so
 // the one format stays (and no song has to wait for a reopening).
 constexpr int kFrames = 8192;
-// 16384 frames, 372 ms, for a device opened unhurried: half the wake-ups of her mixing thread and
-// of the sound server while she sleeps, but a clip may wait up to 0.37 s behind the silence before it.
-constexpr int kUnhurriedFrames = 16384;
+// A device opened unhurried asks the sound server for a buffer of a second: its requests, and the
+// wake-ups of her mixing thread and of the server, come about a sixth as often while she sleeps, and
+// a clip may be heard up to a second late. SDL offers no way to ask for it but libpulse's own
+// variable (PipeWire's PulseAudio server takes it too), read as the stream is made: it is set for
+// that moment and given back its value after. SDL's buffer stays as in step, so closing the device
+// for a sound in step takes no longer (SDL waits two of its buffers before it lets a device go:
+// a buffer of 32768 frames, for the same second, held a closing up 1.6 s).
+constexpr char kLatencyVariable[] = "PULSE_LATENCY_MSEC";
+constexpr char kUnhurriedLatencyMs[] = "1000";
+// The variable's value as she was started; libpulse takes an empty one for none. It is made here,
+// while the process has a single thread, if the session did not set it: replacing a variable's
+// value leaves the environment's table where it is, so another thread that reads the environment
+// meanwhile reads the old value or the new one, but adding or removing one moves the table.
+const QByteArray sessionLatency = [] {
+    const QByteArray value = qgetenv(kLatencyVariable);
+    if (!qEnvironmentVariableIsSet(kLatencyVariable))
+        qputenv(kLatencyVariable, QByteArray(""));
+    return value;
+}();
 
-bool unhurried = false; // the open device has kUnhurriedFrames
+bool unhurried = false; // the open device was opened unhurried
 
 bool opened = false;
 unsigned claims = 0;
@@ -65,11 +83,36 @@ bool silent() {
     return Mix_Playing(-1) == 0 && !Mix_PlayingMusic();
 }
 
+std::vector<QPointer<Timer>> endWatchers;
+
+// Where the ends of her sounds are told on the GUI thread: news to the timers that wait for an end
+// alone (platform/timer.h), so her clips asleep wake no other resting timer. Made by open(), on the
+// GUI thread, and gone with the application; the mixing thread only reads it.
+std::atomic<QObject*> endsHerald = nullptr;
+
+void makeEndsHerald() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (endsHerald || !app)
+        return;
+    auto* herald = new QObject(app);
+    Timer::herald(herald);
+    QObject::connect(herald, &QObject::destroyed, [] { endsHerald = nullptr; });
+    endsHerald = herald;
+}
+
 // A clip or song came to its end (on the mixing thread): look again on the GUI thread.
 void ended() {
-    if (QCoreApplication* app = QCoreApplication::instance())
+    if (QObject* to = endsHerald)
         QMetaObject::invokeMethod(
-            app, [] { quietened(); }, Qt::QueuedConnection);
+            to,
+            [] {
+                quietened();
+                for (const QPointer<Timer>& watcher : endWatchers) {
+                    if (watcher)
+                        watcher->wake();
+                }
+            },
+            Qt::QueuedConnection);
 }
 void channelEnded(int) {
     ended();
@@ -140,15 +183,19 @@ bool soundOutputVisible() {
 
 // No change of the format is allowed: SDL converts for the card, and what was decoded for one
 // opening stays right for the next.
-bool openWith(const char* driver, int frames) {
+bool openWith(const char* driver, Pace pace) {
     if (driver)
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
-    if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, frames, nullptr, 0) == 0)
-        return true;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
+    if (pace == Pace::unhurried)
+        qputenv(kLatencyVariable, kUnhurriedLatencyMs);
+    const bool opened = Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, kFrames, nullptr, 0) == 0;
+    if (pace == Pace::unhurried)
+        qputenv(kLatencyVariable, sessionLatency);
+    if (!opened)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return opened;
 }
 
 // TimGM6mb ships with Debian's SDL2_mixer; the others are the usual General MIDI fonts. A user's own
@@ -181,13 +228,12 @@ bool open(Pace pace) {
     // reads, and the session could no longer end her.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const bool chosen = qEnvironmentVariableIsSet("SDL_AUDIODRIVER");
-    const int frames = pace == Pace::unhurried ? kUnhurriedFrames : kFrames;
-    bool ok = !noRealDevice && (chosen || soundOutputVisible()) && openWith(nullptr, frames);
+    bool ok = !noRealDevice && (chosen || soundOutputVisible()) && openWith(nullptr, pace);
     if (!ok) {
         // Once a real device failed her, every later opening is silent too: trying again at each
         // clip would cost each one the tries, and fill standard error with ALSA's complaints.
         noRealDevice = true;
-        ok = openWith("dummy", frames);
+        ok = openWith("dummy", pace);
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
     if (!ok)
@@ -205,6 +251,7 @@ bool open(Pace pace) {
         saidSilent = true;
         std::fputs("morvik: no sound device; voices and music play silently\n", stderr);
     }
+    makeEndsHerald();
     Mix_ChannelFinished(channelEnded);
     Mix_HookMusicFinished(ended);
     return true;
@@ -234,6 +281,7 @@ void quietened() {
         if (!app)
             return; // without an event loop the device stays until letGo() or the exit
         letGoTimer = new QTimer(app);
+        Timer::herald(letGoTimer);
         letGoTimer->setSingleShot(true);
         QObject::connect(letGoTimer, &QTimer::timeout, [] { letGo(); });
     }
@@ -243,6 +291,12 @@ void quietened() {
 void letGo() {
     if (opened && claims == 0 && silent())
         closeDevice();
+}
+
+void wakeAtEnd(Timer* watcher) {
+    std::erase_if(endWatchers, [](const QPointer<Timer>& known) { return !known; });
+    if (std::find(endWatchers.begin(), endWatchers.end(), watcher) == endWatchers.end())
+        endWatchers.emplace_back(watcher);
 }
 
 void whenLetGo(void (*forget)()) {

@@ -34,14 +34,15 @@ inline constexpr int kLetGoMs = 1000;
 inline constexpr int kUnhurriedLetGoMs = 2500;
 
 // How soon a sound started on the device must be heard: the clip player's pace (vbmp3.h). An
-// unhurried device opens with a buffer twice as long, so its mixing thread wakes half as often while
-// it is held between her clips; eitherWay opens in step but keeps an unhurried device that is open.
+// unhurried device asks the sound server for a buffer of a second, so its mixing thread wakes about
+// a sixth as often while it is held between her clips; eitherWay opens in step but keeps an
+// unhurried device that is open.
 using Pace = Vbmp3Pace;
 
 // Opens the device unless it is open; a let-go that was coming is called off. An unhurried device
 // that is open and silent (nothing sounds, no claim) is opened anew in step for an inStep sound;
-// that waits for its closing (the sound server takes its last sound: about 0.75 s). Sounding, it
-// is kept, whatever the pace.
+// that waits for its closing (SDL lets its last buffers play out: about half a second). Sounding,
+// it is kept, whatever the pace.
 bool open(Pace pace = Pace::inStep);
 bool isOpen();
 
@@ -53,6 +54,9 @@ void release(User user);
 // Said after a sound was halted or has ended: once nothing sounds and nobody holds the device, it
 // is let go kLetGoMs later (kUnhurriedLetGoMs for an unhurried device).
 void quietened();
+
+// Wakes watcher (when it rests) after each sound's end or halt has been looked at: vbmp3_wakeAtEnd.
+void wakeAtEnd(Timer* watcher);
 
 // Lets the device go now when nothing sounds and nobody holds it (the end of kLetGoMs). The closing
 // runs on a thread of its own: SDL waits there for the sound server to take the stream's last

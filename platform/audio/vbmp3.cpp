@@ -79,6 +79,10 @@ bool vbmp3_init() {
     return true;
 }
 
+void vbmp3_wakeAtEnd(platform::Timer* watcher) {
+    device::wakeAtEnd(watcher);
+}
+
 bool vbmp3_open(const QString& path, Vbmp3InputInfo* info, Vbmp3Pace pace) {
     vbmp3_close();
     if (info)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -229,8 +230,9 @@ TEST(TimerRest, APollerStaysAtRestThroughAnotherHandlersDrawingAndPauses) {
     int blinks = 0;
     blink.onTick([&] {
         ++blinks;
-        for (QEvent::Type drawing : {QEvent::DynamicPropertyChange, QEvent::LayoutRequest,
-                                     QEvent::UpdateRequest, QEvent::UpdateLater, QEvent::Paint}) {
+        for (QEvent::Type drawing :
+             {QEvent::DynamicPropertyChange, QEvent::LayoutRequest, QEvent::UpdateRequest,
+              QEvent::UpdateLater, QEvent::Paint, QEvent::Expose}) {
             QEvent now(drawing);
             QCoreApplication::sendEvent(&picture, &now);
             QCoreApplication::postEvent(&picture, new QEvent(drawing));
@@ -247,6 +249,36 @@ TEST(TimerRest, APollerStaysAtRestThroughAnotherHandlersDrawingAndPauses) {
     QCoreApplication::postEvent(&picture, new QEvent(QEvent::User));
     runFor(250);
     EXPECT_GT(p.ticks, rested);
+}
+
+// What a herald is told (her clip has ended) is no news to the resting pollers: the timer that
+// waits for it is woken alone, and ticks at once rather than at its next beat.
+TEST(TimerRest, AHeraldsNewsWakesOnlyTheTimerThatWaitsForIt) {
+    Poller p, watch;
+    watch.timer.setInterval(1000);
+    ASSERT_TRUE(untilResting(p));
+    ASSERT_TRUE(untilResting(watch));
+    // Made in storage of the test's own, so that an object made after it is surely in its place.
+    alignas(QObject) unsigned char place[sizeof(QObject)];
+    QObject* herald = new (place) QObject;
+    platform::Timer::herald(herald);
+    const int polled = p.ticks, watched = watch.ticks;
+    QMetaObject::invokeMethod(
+        herald, [&] { watch.timer.wake(); }, Qt::QueuedConnection);
+    runFor(50);
+    EXPECT_EQ(watch.ticks, watched + 1) << "the watch did not tick at once";
+    runFor(300);
+    EXPECT_EQ(p.ticks, polled) << "the herald's news woke another poller";
+    EXPECT_TRUE(p.timer.resting());
+    EXPECT_TRUE(watch.timer.resting());
+
+    // A herald that is gone is forgotten: an object made later in its place is heard as any other.
+    herald->~QObject();
+    QObject* somebody = new (place) QObject;
+    QCoreApplication::postEvent(somebody, new QEvent(QEvent::User));
+    runFor(250);
+    EXPECT_GT(p.ticks, polled);
+    somebody->~QObject();
 }
 
 TEST(TimerRest, NoRestAfterATickThatSawAnEventOrMadeALookNothingAnnounces) {

@@ -92,6 +92,41 @@ TEST(RegionTable, TheOutlineSheHasIsNotPaintedAgain) {
     EXPECT_EQ(window.mask(), RgnCall::BuildRegion(other));
 }
 
+// The region painted in the window's paint events.
+struct Painted : QObject {
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// A window is painted within its outline alone, so what a new outline uncovers holds nothing of the
+// picture (or an earlier one's pixels) until it is painted: that is painted, and nothing else. Her
+// sleeping poses uncover and cover only the marks over her head, every 3 s.
+TEST(RegionTable, WhatTheNewOutlineUncoversIsPaintedAndNothingElse) {
+    const std::vector<RectRow> body{{10, 40, 60, 160}}, marks{{10, 40, 60, 160}, {20, 5, 50, 15}},
+        moved{{30, 40, 80, 160}};
+    QWidget window;
+    window.resize(170, 170);
+    RgnCall::ApplyShape(&window, body, "Body");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    Painted painted;
+    window.installEventFilter(&painted);
+    const auto apply = [&](const std::vector<RectRow>& rows, const char* name) {
+        painted.region = {};
+        RgnCall::ApplyShape(&window, rows, name);
+        QApplication::processEvents();
+        return painted.region;
+    };
+    EXPECT_EQ(apply(marks, "Marks"), QRegion(20, 5, 30, 10));
+    EXPECT_TRUE(apply(body, "Body").isEmpty());
+    EXPECT_EQ(apply(moved, "Moved"), QRegion(60, 40, 20, 120));
+}
+
 TEST(RegionTable, ANewTableReplacesTheOldOutline) {
     QWidget window;
     window.resize(170, 170);

@@ -6,7 +6,8 @@
 # play ("Open Error") lets go the one its opening took; her farewell opens it
 # again and is heard (the sink's monitor records sound). Started asleep, she
 # rests after her greeting until her falling-asleep clip opens a stream again, kept between clips,
-# unhurried (no balloon goes with it); told to end, her farewell's voice is in step again.
+# unhurried (no balloon goes with it), and her clips wake none of her resting watchers; told to end,
+# her farewell's voice is in step again.
 # With the sound server gone she goes on silently, saying so once. With a sound server that stops
 # answering while she holds her stream, she still ends when told to.
 source "$(dirname "$0")/lib.sh"
@@ -104,8 +105,13 @@ python3 -c 'import sys; sys.exit(0 if any(open(sys.argv[1], "rb").read()) else 1
 grep -q ' play temp2\.mp3' "$MORVIK_TRACE" || { echo "no farewell clip was played"; exit 1; }
 
 # Asleep: once her greeting's stream has gone, her falling-asleep clip opens it again; it is kept
-# between her clips, 3 s apart.
+# between her clips, 3 s apart. She is on mains, in a power-supply folder of the test's own whose
+# changes would be announced (MORVIK_UEVENTS), so her battery watch rests.
 : >"$MORVIK_TRACE"
+mkdir -p "$SMOKE_WORK/power/AC"
+printf 'Mains\n' >"$SMOKE_WORK/power/AC/type"
+printf '1\n' >"$SMOKE_WORK/power/AC/online"
+export MORVIK_POWER_SUPPLY=$SMOKE_WORK/power MORVIK_UEVENTS=$SMOKE_WORK/uevents
 export MORVIK_ASLEEP=1
 start_morvik "$program" 300 200
 wait_greeting
@@ -120,6 +126,10 @@ wait_output 30 streams >/dev/null || { echo "no stream for her falling-asleep cl
 sleep 10
 [[ $(grep -c ' play temp6\.mp3' "$MORVIK_TRACE") -ge 4 ]] || { echo "asleep, her clip was not said again"; exit 1; }
 [[ -n $(streams) ]] || { echo "asleep, the stream was let go between her clips"; exit 1; }
+# Her clips and sleeping poses are no news to her watchers: from her second clip on, her battery
+# watch rests as it does awake.
+looks=$(awk '/ play temp6\.mp3$/ {n++} n >= 2 && / look power$/' "$MORVIK_TRACE" | wc -l)
+((looks == 0)) || { echo "asleep, her battery watch looked $looks times between her clips:"; cat "$MORVIK_TRACE"; exit 1; }
 # Her greeting's device was in step with its balloon; asleep, with no balloon, it is unhurried.
 [[ $(grep -o 'sound device [a-z ]*' "$MORVIK_TRACE" | tr '\n' ,) == "sound device in step,sound device unhurried," ]] ||
     { echo "asleep, her sound device was not unhurried:"; grep 'sound device' "$MORVIK_TRACE"; exit 1; }
