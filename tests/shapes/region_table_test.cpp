@@ -61,12 +61,37 @@ TEST(RegionTable, ApplyingTwiceKeepsTheSameOutline) {
     EXPECT_EQ(first, RgnCall::BuildRegion(rows));
 }
 
-// Counts the window's paint events.
+// The window's paint events: how many, and the region they painted.
 struct Paints : QObject {
     int count = 0;
+    QRegion region;
     bool eventFilter(QObject*, QEvent* event) override {
-        count += event->type() == QEvent::Paint;
+        if (event->type() != QEvent::Paint)
+            return false;
+        ++count;
+        region += static_cast<QPaintEvent*>(event)->region();
         return false;
+    }
+};
+
+// A window shown with an outline and painted; then its paints are counted.
+struct Shown {
+    QWidget window;
+    Paints paints;
+    explicit Shown(const std::vector<RectRow>& rows) {
+        window.resize(170, 170);
+        RgnCall::ApplyShape(&window, rows, "Shown");
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        window.installEventFilter(&paints);
+    }
+    // Applies another outline and lets the window paint: the region painted meanwhile.
+    QRegion apply(const std::vector<RectRow>& rows, const char* name) {
+        paints.region = {};
+        RgnCall::ApplyShape(&window, rows, name);
+        QApplication::processEvents();
+        return paints.region;
     }
 };
 
@@ -74,33 +99,14 @@ struct Paints : QObject {
 // another copy of the table) is neither sent nor painted again; another one is.
 TEST(RegionTable, TheOutlineSheHasIsNotPaintedAgain) {
     const std::vector<RectRow> rows{{3, 3, 40, 9}, {10, 9, 20, 60}}, copy = rows, other{{0, 0, 30, 30}};
-    QWidget window;
-    window.resize(170, 170);
-    RgnCall::ApplyShape(&window, rows, "Test");
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QApplication::processEvents();
-    Paints paints;
-    window.installEventFilter(&paints);
-    RgnCall::ApplyShape(&window, copy, "Test");
-    QApplication::processEvents();
-    EXPECT_EQ(paints.count, 0);
-    EXPECT_EQ(window.mask(), RgnCall::BuildRegion(rows));
-    RgnCall::ApplyShape(&window, other, "Other");
-    QApplication::processEvents();
-    EXPECT_GT(paints.count, 0);
-    EXPECT_EQ(window.mask(), RgnCall::BuildRegion(other));
+    Shown shown(rows);
+    shown.apply(copy, "Test");
+    EXPECT_EQ(shown.paints.count, 0);
+    EXPECT_EQ(shown.window.mask(), RgnCall::BuildRegion(rows));
+    shown.apply(other, "Other");
+    EXPECT_GT(shown.paints.count, 0);
+    EXPECT_EQ(shown.window.mask(), RgnCall::BuildRegion(other));
 }
-
-// The region painted in the window's paint events.
-struct Painted : QObject {
-    QRegion region;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            region += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-};
 
 // A window is painted within its outline alone, so what a new outline uncovers holds nothing of the
 // picture (or an earlier one's pixels) until it is painted: that is painted, and nothing else. Her
@@ -108,23 +114,10 @@ struct Painted : QObject {
 TEST(RegionTable, WhatTheNewOutlineUncoversIsPaintedAndNothingElse) {
     const std::vector<RectRow> body{{10, 40, 60, 160}}, marks{{10, 40, 60, 160}, {20, 5, 50, 15}},
         moved{{30, 40, 80, 160}};
-    QWidget window;
-    window.resize(170, 170);
-    RgnCall::ApplyShape(&window, body, "Body");
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QApplication::processEvents();
-    Painted painted;
-    window.installEventFilter(&painted);
-    const auto apply = [&](const std::vector<RectRow>& rows, const char* name) {
-        painted.region = {};
-        RgnCall::ApplyShape(&window, rows, name);
-        QApplication::processEvents();
-        return painted.region;
-    };
-    EXPECT_EQ(apply(marks, "Marks"), QRegion(20, 5, 30, 10));
-    EXPECT_TRUE(apply(body, "Body").isEmpty());
-    EXPECT_EQ(apply(moved, "Moved"), QRegion(60, 40, 20, 120));
+    Shown shown(body);
+    EXPECT_EQ(shown.apply(marks, "Marks"), QRegion(20, 5, 30, 10));
+    EXPECT_TRUE(shown.apply(body, "Body").isEmpty());
+    EXPECT_EQ(shown.apply(moved, "Moved"), QRegion(60, 40, 20, 120));
 }
 
 TEST(RegionTable, ANewTableReplacesTheOldOutline) {
