@@ -183,6 +183,8 @@ private:
             timer->due_ += timer->interval_;
             if (timer->due_ <= t)
                 timer->due_ = nextDue(*timer, t);
+            else if (timer->interval_ % Timer::kBeatMs == 0) // back on the beat after a wake()
+                timer->due_ = (timer->due_ + Timer::kBeatMs - 1) / Timer::kBeatMs * Timer::kBeatMs;
             due.append({i, timer, timer->generation_});
         }
         // Armed before the handlers run: they may yield, and the other timers tick meanwhile.

@@ -132,6 +132,8 @@ morvik::morvik(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::
     bind(Timer5, "Timer5", [this] { Timer5_Timer(); });
     bind(Timer6, "Timer6", [this] { Timer6_Timer(); });
     bind(Timer7, "Timer7", [this] { Timer7_Timer(); });
+    // The MP3-end watch rests while a clip plays: the clip's end wakes it, and no other.
+    services::talk().vbmp3_wakeAtEnd(Timer7);
     bind(Timer8, "Timer8", [this] { Timer8_Timer(); });
     bind(Timer9, "Timer9", [this] { Timer9_Timer(); });
     bind(Timer10, "Timer10", [this] { Timer10_Timer(); });
@@ -355,10 +357,7 @@ bool morvik::Form_Load() {
     flag::state.PowerState = QStringLiteral("1");
     flag::state.IdleCount = firstIdleCount();
     step("start-up: tray icon", [this] { Trei::TrayIcon(QIcon(Picture1), Trei::kStartTip, 0); });
-    step("start-up: vbmp3_init", [this] {
-        services::talk().vbmp3_init();
-        services::talk().vbmp3_wakeAtEnd(Timer7);
-    });
+    step("start-up: vbmp3_init", [] { services::talk().vbmp3_init(); });
     step("start-up: say the greeting", [&] {
         speak::state.TalkText =
             firstRun ? QStringLiteral("はじめましてマスター\r\nこれからよろしくお願いします")

@@ -47,6 +47,8 @@ constexpr int kFrames = 8192;
 // a buffer of 32768 frames, for the same second, held a closing up 1.6 s).
 constexpr char kLatencyVariable[] = "PULSE_LATENCY_MSEC";
 constexpr char kUnhurriedLatencyMs[] = "1000";
+// Where SDL's driver is not PulseAudio's: 16384 frames, 372 ms, half the wake-ups of one in step.
+constexpr int kUnhurriedFrames = 16384;
 // The variable's value as she was started; libpulse takes an empty one for none. It is made here,
 // while the process has a single thread, if the session did not set it: replacing a variable's
 // value leaves the environment's table where it is, so another thread that reads the environment
@@ -86,18 +88,29 @@ bool silent() {
 std::vector<QPointer<Timer>> endWatchers;
 
 // Where the ends of her sounds are told on the GUI thread: news to the timers that wait for an end
-// alone (platform/timer.h), so her clips asleep wake no other resting timer. Made by open(), on the
-// GUI thread, and gone with the application; the mixing thread only reads it.
+// alone (platform/timer.h), so her clips asleep wake no other resting timer. Gone with the
+// application; the mixing thread only reads it.
 std::atomic<QObject*> endsHerald = nullptr;
 
-void makeEndsHerald() {
+// The ends' herald and the let-go timer (a herald too: letting the device go is no news), made as
+// the device first opens: made later, at a sound's end, the new child of the application would be
+// news to the resting timers.
+void makeHeralds() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (endsHerald || !app)
+    if (!app)
         return;
-    auto* herald = new QObject(app);
-    Timer::herald(herald);
-    QObject::connect(herald, &QObject::destroyed, [] { endsHerald = nullptr; });
-    endsHerald = herald;
+    if (!endsHerald) {
+        auto* herald = new QObject(app);
+        Timer::herald(herald);
+        QObject::connect(herald, &QObject::destroyed, [] { endsHerald = nullptr; });
+        endsHerald = herald;
+    }
+    if (!letGoTimer) {
+        letGoTimer = new QTimer(app);
+        Timer::herald(letGoTimer);
+        letGoTimer->setSingleShot(true);
+        QObject::connect(letGoTimer, &QTimer::timeout, [] { letGo(); });
+    }
 }
 
 // A clip or song came to its end (on the mixing thread): look again on the GUI thread.
@@ -188,10 +201,15 @@ bool openWith(const char* driver, Pace pace) {
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
-    if (pace == Pace::unhurried)
+    // Through another driver (PipeWire's own, ALSA, the silent one) nothing reads the variable: an
+    // unhurried device there has a buffer of kUnhurriedFrames instead.
+    const char* driverNow = SDL_GetCurrentAudioDriver();
+    const bool serverBuffers = pace == Pace::unhurried && driverNow && qstrcmp(driverNow, "pulseaudio") == 0;
+    const int frames = pace == Pace::unhurried && !serverBuffers ? kUnhurriedFrames : kFrames;
+    if (serverBuffers)
         qputenv(kLatencyVariable, kUnhurriedLatencyMs);
-    const bool opened = Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, kFrames, nullptr, 0) == 0;
-    if (pace == Pace::unhurried)
+    const bool opened = Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, frames, nullptr, 0) == 0;
+    if (serverBuffers)
         qputenv(kLatencyVariable, sessionLatency);
     if (!opened)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -251,7 +269,7 @@ bool open(Pace pace) {
         saidSilent = true;
         std::fputs("morvik: no sound device; voices and music play silently\n", stderr);
     }
-    makeEndsHerald();
+    makeHeralds();
     Mix_ChannelFinished(channelEnded);
     Mix_HookMusicFinished(ended);
     return true;
@@ -276,15 +294,9 @@ void release(User user) {
 void quietened() {
     if (!opened || claims != 0 || !silent())
         return;
-    if (!letGoTimer) {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return; // without an event loop the device stays until letGo() or the exit
-        letGoTimer = new QTimer(app);
-        Timer::herald(letGoTimer);
-        letGoTimer->setSingleShot(true);
-        QObject::connect(letGoTimer, &QTimer::timeout, [] { letGo(); });
-    }
+    makeHeralds();
+    if (!letGoTimer)
+        return; // without an event loop the device stays until letGo() or the exit
     letGoTimer->start(unhurried ? kUnhurriedLetGoMs : kLetGoMs);
 }
 

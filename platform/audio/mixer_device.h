@@ -34,9 +34,10 @@ inline constexpr int kLetGoMs = 1000;
 inline constexpr int kUnhurriedLetGoMs = 2500;
 
 // How soon a sound started on the device must be heard: the clip player's pace (vbmp3.h). An
-// unhurried device asks the sound server for a buffer of a second, so its mixing thread wakes about
-// a sixth as often while it is held between her clips; eitherWay opens in step but keeps an
-// unhurried device that is open.
+// unhurried device asks a PulseAudio sound server for a buffer of a second (through SDL's other
+// drivers it has a buffer twice as long as in step), so its mixing thread wakes about a sixth as
+// often while it is held between her clips; eitherWay opens in step but keeps an unhurried device
+// that is open.
 using Pace = Vbmp3Pace;
 
 // Opens the device unless it is open; a let-go that was coming is called off. An unhurried device

@@ -2,6 +2,7 @@
 #include "platform/audio/mixer_device.h"
 #include "platform/audio/vbmp3.h"
 #include "platform/codec.h"
+#include "platform/timer.h"
 #include "scratch_test.h"
 #include "sound_threads.h"
 
@@ -13,6 +14,7 @@
 #include <QThread>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -357,6 +359,54 @@ TEST_F(Vbmp3, TheDeviceIsKeptForItsPacesWhileAfterTheLastClip) {
         EXPECT_FALSE(device::isOpen()) << "kept after its while";
         EXPECT_EQ(soundThreads(), QStringList());
     }
+}
+
+// A clip's end, and its halt, wake the watch named for it, which rests while the clip plays; they
+// are no news to any other resting timer.
+TEST_F(Vbmp3, AClipsEndWakesItsWatchAloneAndSoDoesItsHalt) {
+    platform::Timer watch(nullptr, 500), poller(nullptr, 100);
+    int watched = 0, polled = 0;
+    watch.onTick([&] {
+        ++watched;
+        if (vbmp3_getState() != 0)
+            watch.rest();
+    });
+    poller.onTick([&] {
+        ++polled;
+        poller.rest();
+    });
+    vbmp3_wakeAtEnd(&watch);
+    const auto runUntil = [](const std::function<bool()>& done, int boundMs) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < boundMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    };
+    ASSERT_TRUE(vbmp3_open(write(QStringLiteral("tone.mp3"), tone())));
+    ASSERT_TRUE(vbmp3_play());
+    watch.setEnabled(true);
+    poller.setEnabled(true);
+    ASSERT_TRUE(runUntil([&] { return watch.resting() && poller.resting(); }, 2000));
+    const int polledAtRest = polled;
+    for (const bool halted : {false, true}) {
+        SCOPED_TRACE(halted ? "halted" : "ended");
+        const int before = watched;
+        if (halted) {
+            EXPECT_TRUE(vbmp3_stop());
+        }
+        ASSERT_TRUE(runUntil([] { return vbmp3_getState() == 0; }, 3000)) << "the clip never ended";
+        QElapsedTimer sinceEnd;
+        sinceEnd.start();
+        ASSERT_TRUE(runUntil([&] { return watched > before; }, 1000)) << "the clip's end woke no watch";
+        EXPECT_LT(sinceEnd.elapsed(), 250) << "the watch waited for its next tick";
+        EXPECT_FALSE(watch.resting());
+        EXPECT_EQ(polled, polledAtRest) << "the clip's end woke another resting timer";
+        // Once more, for the halt: playing, the watch rests again.
+        ASSERT_TRUE(vbmp3_play());
+        ASSERT_TRUE(runUntil([&] { return watch.resting(); }, 2000));
+    }
+    EXPECT_TRUE(vbmp3_close());
 }
 
 } // namespace
