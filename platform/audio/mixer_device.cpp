@@ -38,15 +38,15 @@ namespace {
 // the same 186 ms gave no clear gain: the requests follow the buffer's duration, not its bytes, so
 // the one format stays (and no song has to wait for a reopening).
 constexpr int kFrames = 8192;
-// A device opened unhurried asks the sound server for a buffer of a second: its requests, and the
+// A device opened unhurried asks the sound server for a buffer of 1.2 s: its requests, and the
 // wake-ups of her mixing thread and of the server, come about a sixth as often while she sleeps, and
-// a clip may be heard up to a second late. SDL offers no way to ask for it but libpulse's own
+// a clip may be heard up to 1.2 s late. SDL offers no way to ask for it but libpulse's own
 // variable (PipeWire's PulseAudio server takes it too), read as the stream is made: it is set for
 // that moment and given back its value after. SDL's buffer stays as in step, so closing the device
 // for a sound in step takes no longer (SDL waits two of its buffers before it lets a device go:
-// a buffer of 32768 frames, for the same second, held a closing up 1.6 s).
+// a buffer of 32768 frames, 0.74 s, held a closing up 1.6 s).
 constexpr char kLatencyVariable[] = "PULSE_LATENCY_MSEC";
-constexpr char kUnhurriedLatencyMs[] = "1000";
+constexpr char kUnhurriedLatencyMs[] = "1200";
 // Where SDL's driver is not PulseAudio's: 16384 frames, 372 ms, half the wake-ups of one in step.
 constexpr int kUnhurriedFrames = 16384;
 // The variable's value as she was started; libpulse takes an empty one for none. It is made here,

@@ -34,7 +34,7 @@ inline constexpr int kLetGoMs = 1000;
 inline constexpr int kUnhurriedLetGoMs = 2500;
 
 // How soon a sound started on the device must be heard: the clip player's pace (vbmp3.h). An
-// unhurried device asks a PulseAudio sound server for a buffer of a second (through SDL's other
+// unhurried device asks a PulseAudio sound server for a buffer of 1.2 s (through SDL's other
 // drivers it has a buffer twice as long as in step), so its mixing thread wakes about a sixth as
 // often while it is held between her clips; eitherWay opens in step but keeps an unhurried device
 // that is open.

@@ -70,7 +70,7 @@ bool vbmp3_init();
 // thread, once the player looked again; until it is destroyed.
 void vbmp3_wakeAtEnd(platform::Timer* watcher);
 // How soon the clip must be heard once played: in step (with a balloon or a pose); unhurried (it
-// may be heard up to a second late: asleep, where nothing goes with her clip, and the device then
+// may be heard up to 1.2 s late: asleep, where nothing goes with her clip, and the device then
 // wakes a sixth as often); either way (in step, unless an unhurried device is open already). An unhurried
 // device is opened anew in step for the next clip in step, unless a sound still plays.
 enum class Vbmp3Pace { inStep, unhurried, eitherWay };
