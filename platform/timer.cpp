@@ -16,6 +16,10 @@
 #include <vector>
 
 namespace platform {
+namespace {
+// The objects whose events are news to no resting timer (Timer::herald), on the main thread.
+std::vector<const QObject*> heralds;
+} // namespace
 
 // The one system timer of a thread's timers: armed for the earliest due tick; when it fires, every
 // timer that is due by then ticks, in the order the timers were made.
@@ -143,24 +147,17 @@ private:
     // schedule.
     void stir() {
         resting_ = 0;
+        const qint64 t = now();
         for (Timer* timer : timers_) {
-            if (timer && timer->resting_)
-                awaken(*timer);
+            if (!timer || !timer->resting_)
+                continue;
+            timer->resting_ = false;
+            if (timer->due_ <= t)
+                timer->due_ += ((t - timer->due_) / timer->interval_ + 1) * timer->interval_;
         }
         arm();
     }
 
-public:
-    static void awaken(Timer& timer) {
-        timer.resting_ = false;
-        const qint64 t = now();
-        if (timer.due_ <= t)
-            timer.due_ += ((t - timer.due_) / timer.interval_ + 1) * timer.interval_;
-    }
-
-    static std::vector<const QObject*> heralds;
-
-private:
     // A system timer may fire a little before the millisecond it was set for.
     static constexpr qint64 kEarlyMs = 2;
 
@@ -180,11 +177,10 @@ private:
             Timer* timer = timers_[i];
             if (!timer || !timer->scheduled() || timer->due_ > t + kEarlyMs)
                 continue;
-            timer->due_ += timer->interval_;
+            // On the beat again after a wake(), which ticked it off the beat.
+            timer->due_ = nextDue(*timer, timer->due_);
             if (timer->due_ <= t)
                 timer->due_ = nextDue(*timer, t);
-            else if (timer->interval_ % Timer::kBeatMs == 0) // back on the beat after a wake()
-                timer->due_ = (timer->due_ + Timer::kBeatMs - 1) / Timer::kBeatMs * Timer::kBeatMs;
             due.append({i, timer, timer->generation_});
         }
         // Armed before the handlers run: they may yield, and the other timers tick meanwhile.
@@ -214,7 +210,6 @@ private:
 };
 
 thread_local Heartbeat* Heartbeat::current = nullptr;
-std::vector<const QObject*> Heartbeat::heralds;
 
 void Timer::wake() {
     if (!resting_)
@@ -225,10 +220,10 @@ void Timer::wake() {
 }
 
 void Timer::herald(const QObject* herald) {
-    if (std::find(Heartbeat::heralds.begin(), Heartbeat::heralds.end(), herald) != Heartbeat::heralds.end())
+    if (std::find(heralds.begin(), heralds.end(), herald) != heralds.end())
         return;
-    Heartbeat::heralds.push_back(herald);
-    QObject::connect(herald, &QObject::destroyed, [herald] { std::erase(Heartbeat::heralds, herald); });
+    heralds.push_back(herald);
+    QObject::connect(herald, &QObject::destroyed, [herald] { std::erase(heralds, herald); });
 }
 
 Timer::Timer(QObject* parent, int interval, bool enabled) : QObject(parent), interval_(interval) {

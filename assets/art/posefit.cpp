@@ -55,6 +55,16 @@ struct Canvas {
         mask.scanLine(y)[x] = 255;
     }
     void clear(int x, int y) { mask.scanLine(y)[x] = 0; }
+    // Whether the pixel and the eight around it are all hers.
+    bool surrounded(int x, int y) const {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (!in(x + dx, y + dy))
+                    return false;
+        return true;
+    }
+    // Whether the fit added the pixel to what she was drawn with (drawn: her mask before the fit).
+    bool added(const QImage& drawn, int x, int y) const { return in(x, y) && !drawn.constScanLine(y)[x]; }
 };
 
 std::vector<Span> runsOn(const Canvas& c, int y) {
@@ -350,14 +360,8 @@ void holdLines(Canvas& c, const std::vector<PoseFit::Given>& lines, int left, in
 // it covers from outside gives way to it, so the hair runs on to its new edge in one piece.
 void edgeAdded(Canvas& c, QImage drawn, int above) {
     const int w = c.mask.width(), h = std::min(above, c.mask.height());
-    auto added = [&](int x, int y) { return c.in(x, y) && !drawn.constScanLine(y)[x]; };
-    auto onEdge = [&](int x, int y) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (!c.in(x + dx, y + dy))
-                    return true;
-        return false;
-    };
+    auto added = [&](int x, int y) { return c.added(drawn, x, y); };
+    auto onEdge = [&](int x, int y) { return !c.surrounded(x, y); };
     const QRgb contour = palette::outline.rgb();
     for (int pass = 0; pass < 2; ++pass) {
         std::vector<std::pair<QPoint, QRgb>> giving;
@@ -746,19 +750,11 @@ void closeContour(QImage& picture, const QImage& mask, const std::vector<QPoint>
 void shadeAddedHairOn(Canvas& c, const QImage& drawn, int to) {
     const int w = c.mask.width(), h = std::min(to, c.mask.height());
     const QRgb hair = palette::hair.rgb(), contour = palette::outline.rgb();
-    auto added = [&](int x, int y) { return c.in(x, y) && !drawn.constScanLine(y)[x]; };
-    auto inner = [&](int x, int y) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (!c.in(x + dx, y + dy))
-                    return false;
-        return true;
-    };
     std::vector<char> region(w * h, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (added(x, y) &&
-                (c.picture.pixel(x, y) == hair || (c.picture.pixel(x, y) == contour && inner(x, y))))
+            if (c.added(drawn, x, y) &&
+                (c.picture.pixel(x, y) == hair || (c.picture.pixel(x, y) == contour && c.surrounded(x, y))))
                 region[y * w + x] = 1;
     std::vector<char> seen(w * h, 0);
     for (int y0 = 0; y0 < h; ++y0)

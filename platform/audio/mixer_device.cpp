@@ -78,52 +78,42 @@ std::condition_variable closingEnded;
 bool closing = false;
 bool stuck = false;
 bool abandoned = false; // at the exit, a stuck closing is left to the end of the process
-QPointer<QTimer> letGoTimer;
 std::vector<void (*)()> forgetters;
 
 bool silent() {
     return Mix_Playing(-1) == 0 && !Mix_PlayingMusic();
 }
 
-std::vector<QPointer<Timer>> endWatchers;
+QPointer<Timer> endWatch;
 
-// Where the ends of her sounds are told on the GUI thread: news to the timers that wait for an end
-// alone (platform/timer.h), so her clips asleep wake no other resting timer. Gone with the
-// application; the mixing thread only reads it.
-std::atomic<QObject*> endsHerald = nullptr;
+// The let-go timer, which is also where the ends of her sounds are told on the GUI thread: a herald
+// (platform/timer.h), so that neither letting the device go nor her clips' ends asleep wake the
+// resting timers but the end's own watch. Made as the device first opens (made later, at a sound's
+// end, the new child of the application would be news to them); gone with the application. The
+// mixing thread only reads it.
+std::atomic<QTimer*> letGoTimer = nullptr;
 
-// The ends' herald and the let-go timer (a herald too: letting the device go is no news), made as
-// the device first opens: made later, at a sound's end, the new child of the application would be
-// news to the resting timers.
-void makeHeralds() {
+void makeLetGoTimer() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
+    if (letGoTimer || !app)
         return;
-    if (!endsHerald) {
-        auto* herald = new QObject(app);
-        Timer::herald(herald);
-        QObject::connect(herald, &QObject::destroyed, [] { endsHerald = nullptr; });
-        endsHerald = herald;
-    }
-    if (!letGoTimer) {
-        letGoTimer = new QTimer(app);
-        Timer::herald(letGoTimer);
-        letGoTimer->setSingleShot(true);
-        QObject::connect(letGoTimer, &QTimer::timeout, [] { letGo(); });
-    }
+    auto* timer = new QTimer(app);
+    Timer::herald(timer);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, [] { letGo(); });
+    QObject::connect(timer, &QObject::destroyed, [] { letGoTimer = nullptr; });
+    letGoTimer = timer;
 }
 
 // A clip or song came to its end (on the mixing thread): look again on the GUI thread.
 void ended() {
-    if (QObject* to = endsHerald)
+    if (QTimer* herald = letGoTimer)
         QMetaObject::invokeMethod(
-            to,
+            herald,
             [] {
                 quietened();
-                for (const QPointer<Timer>& watcher : endWatchers) {
-                    if (watcher)
-                        watcher->wake();
-                }
+                if (endWatch)
+                    endWatch->wake();
             },
             Qt::QueuedConnection);
 }
@@ -132,8 +122,8 @@ void channelEnded(int) {
 }
 
 void cancelLetGo() {
-    if (letGoTimer)
-        letGoTimer->stop();
+    if (QTimer* timer = letGoTimer)
+        timer->stop();
 }
 
 void closeDevice() {
@@ -269,7 +259,7 @@ bool open(Pace pace) {
         saidSilent = true;
         std::fputs("morvik: no sound device; voices and music play silently\n", stderr);
     }
-    makeHeralds();
+    makeLetGoTimer();
     Mix_ChannelFinished(channelEnded);
     Mix_HookMusicFinished(ended);
     return true;
@@ -294,10 +284,10 @@ void release(User user) {
 void quietened() {
     if (!opened || claims != 0 || !silent())
         return;
-    makeHeralds();
-    if (!letGoTimer)
-        return; // without an event loop the device stays until letGo() or the exit
-    letGoTimer->start(unhurried ? kUnhurriedLetGoMs : kLetGoMs);
+    makeLetGoTimer();
+    if (QTimer* timer = letGoTimer)
+        timer->start(unhurried ? kUnhurriedLetGoMs : kLetGoMs);
+    // Without an event loop the device stays until letGo() or the exit.
 }
 
 void letGo() {
@@ -306,9 +296,7 @@ void letGo() {
 }
 
 void wakeAtEnd(Timer* watcher) {
-    std::erase_if(endWatchers, [](const QPointer<Timer>& known) { return !known; });
-    if (std::find(endWatchers.begin(), endWatchers.end(), watcher) == endWatchers.end())
-        endWatchers.emplace_back(watcher);
+    endWatch = watcher;
 }
 
 void whenLetGo(void (*forget)()) {

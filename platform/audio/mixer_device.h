@@ -56,7 +56,8 @@ void release(User user);
 // is let go kLetGoMs later (kUnhurriedLetGoMs for an unhurried device).
 void quietened();
 
-// Wakes watcher (when it rests) after each sound's end or halt has been looked at: vbmp3_wakeAtEnd.
+// Wakes watcher (when it rests) after each sound's end or halt has been looked at, in place of the
+// one named before: vbmp3_wakeAtEnd.
 void wakeAtEnd(Timer* watcher);
 
 // Lets the device go now when nothing sounds and nobody holds it (the end of kLetGoMs). The closing

@@ -8,8 +8,8 @@
 // a file over 128 MiB or a clip longer than 20 minutes. Opening a clip closes the one before.
 // vbmp3_play() starts the open clip from its beginning and returns at once; vbmp3_getState() is
 // then 1 until the clip has ended, or until vbmp3_stop()/vbmp3_close() ended it at once, and 0
-// after (and whenever nothing plays). When a clip ends or is halted, the timers named with
-// vbmp3_wakeAtEnd that rest until then wake (platform/timer.h); it wakes no other resting timer.
+// after (and whenever nothing plays). When a clip ends or is halted, the timer named with
+// vbmp3_wakeAtEnd wakes if it rests until then (platform/timer.h); no other resting timer does.
 // vbmp3_close() forgets the clip; vbmp3_free() is the same here.
 // The sound device is open only while it is needed: vbmp3_open() and vbmp3_play() open it (vbmp3_init()
 // opens nothing and is always true), and it goes by itself a second after the last clip or song has ended, so
@@ -67,7 +67,7 @@ class Timer;
 
 bool vbmp3_init();
 // The watcher is woken (platform::Timer::wake) as each clip or song ends or is halted, on the GUI
-// thread, once the player looked again; until it is destroyed.
+// thread, once the player looked again; until it is destroyed, or another is named in its place.
 void vbmp3_wakeAtEnd(platform::Timer* watcher);
 // How soon the clip must be heard once played: in step (with a balloon or a pose); unhurried (it
 // may be heard up to 1.2 s late: asleep, where nothing goes with her clip, and the device then
