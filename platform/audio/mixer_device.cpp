@@ -43,8 +43,8 @@ constexpr int kFrames = 8192;
 // a clip may be heard up to 1.2 s late. SDL offers no way to ask for it but libpulse's own
 // variable (PipeWire's PulseAudio server takes it too), read as the stream is made: it is set for
 // that moment and given back its value after. SDL's buffer stays as in step, so closing the device
-// for a sound in step takes no longer (SDL waits two of its buffers before it lets a device go:
-// a buffer of 32768 frames, 0.74 s, held a closing up 1.6 s).
+// for a sound in step stays within the second a closing may take: about 0.8 s, against 0.86 s with
+// 16384 frames and 1.6 s with 32768 (SDL waits two of its buffers before it lets a device go).
 constexpr char kLatencyVariable[] = "PULSE_LATENCY_MSEC";
 constexpr char kUnhurriedLatencyMs[] = "1200";
 // Where SDL's driver is not PulseAudio's: 16384 frames, 372 ms, half the wake-ups of one in step.

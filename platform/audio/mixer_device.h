@@ -42,7 +42,7 @@ using Pace = Vbmp3Pace;
 
 // Opens the device unless it is open; a let-go that was coming is called off. An unhurried device
 // that is open and silent (nothing sounds, no claim) is opened anew in step for an inStep sound;
-// that waits for its closing (SDL lets its last buffers play out: about half a second). Sounding,
+// that waits for its closing (SDL lets its last buffers play out: under a second). Sounding,
 // it is kept, whatever the pace.
 bool open(Pace pace = Pace::inStep);
 bool isOpen();
